@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <filesystem>
+
+// A handle on one item of the file system, named by its exact native path. An empty handle
+// stands for a path that could not be resolved; every operation on it except isEmpty() throws
+// MissingObject. Items are always taken as themselves: a link is never followed, except that
+// child() may look through a linked parent folder, as path resolution does.
+class FileHandle {
+public:
+    FileHandle() = default;
+    explicit FileHandle(std::filesystem::path nativePath);
+
+    bool isEmpty() const { return m_path.empty(); }
+    bool operator==(const FileHandle&) const = default;
+
+    // Empty when this item is not an existing folder, so a chain of child() calls below a
+    // missing folder ends in an empty handle.
+    FileHandle child(const QString& name) const;
+    FileHandle child(const std::filesystem::path& name) const;
+    FileHandle parent() const;
+
+    QString name() const;
+    bool exists() const;
+    bool isFolder() const;
+
+    // Entries sorted by name, so the 1-based index is stable while nothing changes.
+    int count() const;
+    FileHandle entry(int index) const;
+
+    bool createFolder() const;
+    // Copies this file into the folder under its own name. The data goes to a temporary file
+    // in that folder first and is renamed into place, so the final name only ever holds a
+    // whole copy.
+    bool copyInto(const FileHandle& folder) const;
+    // Renames within the same folder; on success this handle names the renamed item.
+    bool rename(const QString& newName);
+    // Deletes a file, a link (not its target) or an empty folder.
+    bool remove() const;
+
+    const std::filesystem::path& nativePath() const;
+    // For display only; names that are not valid UTF-8 show replacement characters.
+    QString displayPath() const;
+    // The path as /bin/sh reads it back byte for byte: special characters are preceded by a
+    // backslash, and a newline, which a backslash cannot protect, is put in single quotes.
+    QByteArray shellPath() const;
+
+private:
+    const std::filesystem::path& require() const;
+
+    std::filesystem::path m_path;
+};
+
+QByteArray shellQuoted(const QByteArray& bytes);

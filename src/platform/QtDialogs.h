@@ -1,0 +1,9 @@
+#pragma once
+
+#include "Dialogs.h"
+
+class QtDialogs : public Dialogs {
+public:
+    QCoro::Task<> messageBox(const QString& text) override;
+    void quit() override;
+};

@@ -1,0 +1,10 @@
+#pragma once
+
+#include "Scheduler.h"
+
+class QtScheduler : public Scheduler {
+public:
+    QCoro::Task<> pause(std::chrono::milliseconds duration) override;
+    QCoro::Task<> yield() override;
+    void processEventsOnce() override;
+};

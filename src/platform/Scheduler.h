@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QCoro/QCoroTask>
+#include <chrono>
+
+// Time as the cooperative job threads see it. Everything that waits goes through here, so
+// tests can let pauses run instantly while keeping their order.
+class Scheduler {
+public:
+    virtual ~Scheduler() = default;
+    virtual QCoro::Task<> pause(std::chrono::milliseconds duration) = 0;
+    // Lets other coroutines and pending events run before the caller goes on.
+    virtual QCoro::Task<> yield() = 0;
+    // Processes the pending user-interface events once, then returns.
+    virtual void processEventsOnce() = 0;
+};

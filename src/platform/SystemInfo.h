@@ -1,0 +1,21 @@
+#pragma once
+
+#include "FileHandle.h"
+
+#include <QSize>
+#include <optional>
+
+// What the program learns about the system it works on and about itself.
+class SystemInfo {
+public:
+    virtual ~SystemInfo() = default;
+    // The Gestalt "sysv" value, 10.7.4 as 0x1074; empty when the query fails.
+    virtual std::optional<qint32> systemVersion() = 0;
+    virtual QSize mainScreenSize() = 0;
+    virtual FileHandle systemFolder() = 0;
+    virtual FileHandle libraryFolder() = 0;
+    virtual FileHandle preferencesFolder() = 0;
+    virtual FileHandle executableFile() = 0;
+    // The bundle's Contents/Resources folder; empty when it cannot be resolved.
+    virtual FileHandle resourcesFolder() = 0;
+};

@@ -1,0 +1,91 @@
+#pragma once
+
+#include "platform/Desktop.h"
+#include "platform/Dialogs.h"
+#include "platform/HostSystem.h"
+#include "platform/Platform.h"
+#include "platform/Scheduler.h"
+#include "platform/ShellCommandRunner.h"
+
+#include <QList>
+#include <QStringList>
+#include <QUrl>
+#include <coroutine>
+#include <map>
+
+// Pauses take no real time but keep their order: each sleeper wakes in the order of its
+// virtual deadline, one per turn of the event loop, so interleaved coroutines run as they would
+// with real time.
+class VirtualScheduler : public Scheduler {
+public:
+    QCoro::Task<> pause(std::chrono::milliseconds duration) override;
+    QCoro::Task<> yield() override;
+    void processEventsOnce() override;
+
+    std::chrono::milliseconds now() const { return m_now; }
+    std::chrono::milliseconds totalPaused() const { return m_totalPaused; }
+    QList<int> pauses() const { return m_pauses; } // every pause asked for, in ms, in order
+    int processEventsCalls() const { return m_processEventsCalls; }
+
+private:
+    struct Sleep;
+    void schedulePump();
+    void pump();
+
+    std::chrono::milliseconds m_now{0};
+    std::chrono::milliseconds m_totalPaused{0};
+    QList<int> m_pauses;
+    int m_processEventsCalls = 0;
+    quint64 m_sequence = 0;
+    bool m_pumpScheduled = false;
+    std::map<std::pair<std::chrono::milliseconds, quint64>, std::coroutine_handle<>> m_sleepers;
+};
+
+// Captures every message box text and quit request instead of showing anything.
+class RecordingDialogs : public Dialogs {
+public:
+    QCoro::Task<> messageBox(const QString& text) override;
+    void quit() override { ++quitRequests; }
+
+    QStringList messages;
+    int quitRequests = 0;
+};
+
+class RecordingDesktop : public Desktop {
+public:
+    void openUrl(const QUrl& url) override { openedUrls.append(url); }
+    void bringToFront() override { ++frontRequests; }
+
+    QList<QUrl> openedUrls;
+    int frontRequests = 0;
+};
+
+// Records every command line and runs it for real through /bin/sh.
+class RecordingRunner : public CommandRunner {
+public:
+    QCoro::Task<> run(QByteArray command, QByteArray parameters = {}) override;
+
+    QList<QByteArray> commands; // the full line as the shell received it
+};
+
+// The whole platform for one test: a system under a test root, a home folder, and the fakes
+// above. Installs itself on construction and uninstalls on destruction.
+class TestPlatform {
+public:
+    explicit TestPlatform(HostOptions options);
+    ~TestPlatform();
+    TestPlatform(const TestPlatform&) = delete;
+    TestPlatform& operator=(const TestPlatform&) = delete;
+
+    // Options for a root and home, with the executable inside the build's bundle.
+    static HostOptions optionsFor(const QString& root, const QString& home);
+
+    HostSystem system;
+    VirtualScheduler scheduler;
+    RecordingDialogs dialogs;
+    RecordingRunner runner;
+    RecordingDesktop desktop;
+
+private:
+    Platform m_platform;
+};
