@@ -1,0 +1,8 @@
+#include "Startup.h"
+
+#include "ui/MainWin.h"
+
+void startProgram()
+{
+    MainWin::instance();
+}

@@ -1,0 +1,6 @@
+#pragma once
+
+// Starts the program on the installed platform: registers the file types, creates the
+// application object with its menu bar and then the main window, whose open sequence runs from
+// the event loop. The caller then runs the event loop.
+void startProgram();
