@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 #include <filesystem>
+#include <optional>
+#include <vector>
 
 // A handle on one item of the file system, named by its exact native path. An empty handle
 // stands for a path that could not be resolved; every operation on it except isEmpty() throws
@@ -29,6 +31,8 @@ public:
     // Entries sorted by name, so the 1-based index is stable while nothing changes.
     int count() const;
     FileHandle entry(int index) const;
+    // All entries at once, in the same order as entry(1) to entry(count()).
+    std::vector<FileHandle> entries() const;
 
     bool createFolder() const;
     // Copies this file into the folder under its own name. The data goes to a temporary file
@@ -39,6 +43,8 @@ public:
     bool rename(const QString& newName);
     // Deletes a file, a link (not its target) or an empty folder.
     bool remove() const;
+    // The whole content of a file; empty when it cannot be read.
+    std::optional<QByteArray> readAll() const;
 
     const std::filesystem::path& nativePath() const;
     // For display only; names that are not valid UTF-8 show replacement characters.

@@ -16,7 +16,7 @@ Picture makePicture(QImage image);
 const QImage& requirePicture(const Picture& picture);
 
 // Opens a picture file (JPEG, PNG, TIFF, Photoshop where a reader exists); empty if the file
-// cannot be read or decoded.
+// cannot be read or decoded. Throws MissingObject for an empty handle.
 Picture openPicture(const FileHandle& file);
 
 // Writers with the encoder's default quality; false if the file could not be written.

@@ -1,0 +1,193 @@
+#include "ArtworkLocations.h"
+
+#include "ProgramState.h"
+#include "platform/MissingObject.h"
+#include "platform/SystemInfo.h"
+
+#include <array>
+
+namespace {
+
+const QStringList jpegImage = {QStringLiteral("Library"), QStringLiteral("CoreServices"),
+                               QStringLiteral("DefaultDesktop.jpg")};
+const QStringList tiffLogo = {QStringLiteral("Library"),
+                              QStringLiteral("CoreServices"),
+                              QStringLiteral("SecurityAgentPlugins"),
+                              QStringLiteral("loginwindow.bundle"),
+                              QStringLiteral("Contents"),
+                              QStringLiteral("Resources"),
+                              QStringLiteral("applelogo.tif")};
+const QStringList textureImage = {QStringLiteral("Library"),
+                                  QStringLiteral("Frameworks"),
+                                  QStringLiteral("AppKit.framework"),
+                                  QStringLiteral("Versions"),
+                                  QStringLiteral("C"),
+                                  QStringLiteral("Resources"),
+                                  QStringLiteral("NSTexturedFullScreenBackgroundColor.png")};
+const QStringList linenLogo = {QStringLiteral("Library"),
+                               QStringLiteral("PrivateFrameworks"),
+                               QStringLiteral("LoginUIKit.framework"),
+                               QStringLiteral("Versions"),
+                               QStringLiteral("A"),
+                               QStringLiteral("Frameworks"),
+                               QStringLiteral("LoginUICore.framework"),
+                               QStringLiteral("Versions"),
+                               QStringLiteral("A"),
+                               QStringLiteral("Resources"),
+                               QStringLiteral("appleLinen.png")};
+const QStringList artFile = {QStringLiteral("Library"), QStringLiteral("PrivateFrameworks"),
+                             QStringLiteral("CoreUI.framework"), QStringLiteral("Resources"),
+                             QStringLiteral("SArtFile.bin")};
+
+const std::array<ArtworkRow, 5> rows = {{
+    {SystemCode::Leopard, jpegImage, tiffLogo, {}, {}},
+    {SystemCode::SnowLeopard, jpegImage, tiffLogo, {}, {}},
+    {SystemCode::Lion, textureImage, linenLogo, {}, {}},
+    {SystemCode::Lion74, artFile, linenLogo, {QStringLiteral("267-1.png"), QStringLiteral("267-2.png")},
+     QStringLiteral("267-2.png")},
+    {SystemCode::MountainLion, artFile, linenLogo,
+     {QStringLiteral("272-1.png"), QStringLiteral("272-2.png")}, QStringLiteral("272-2.png")},
+}};
+
+const ArtworkRow& requireRow(qint32 code)
+{
+    const ArtworkRow* row = artworkRow(code);
+    if (!row)
+        throw MissingObject("no artwork locations for this system version code");
+    return *row;
+}
+
+} // namespace
+
+const ArtworkRow* artworkRow(qint32 code)
+{
+    for (const auto& row : rows) {
+        if (row.code == code)
+            return &row;
+    }
+    return nullptr;
+}
+
+FileHandle descend(const FileHandle& base, const QStringList& names)
+{
+    FileHandle handle = base;
+    for (const QString& name : names)
+        handle = handle.child(name);
+    return handle;
+}
+
+ArtworkLocations::ArtworkLocations(SystemInfo& system, qint32 code)
+    : m_system(system)
+    , m_row(requireRow(code))
+{
+}
+
+FileHandle ArtworkLocations::defaultDesktop(SystemInfo& system)
+{
+    return descend(system.systemFolder(), jpegImage);
+}
+
+FileHandle ArtworkLocations::lionTexture(SystemInfo& system)
+{
+    return descend(system.systemFolder(), textureImage);
+}
+
+FileHandle ArtworkLocations::systemVersionPlist(SystemInfo& system)
+{
+    return descend(system.systemFolder(), {QStringLiteral("Library"), QStringLiteral("CoreServices"),
+                                           QStringLiteral("SystemVersion.plist")});
+}
+
+FileHandle ArtworkLocations::imageFile() const
+{
+    return descend(m_system.systemFolder(), m_row.imageFile);
+}
+
+FileHandle ArtworkLocations::imageFolder() const
+{
+    return descend(m_system.systemFolder(), m_row.imageFile.first(m_row.imageFile.size() - 1));
+}
+
+FileHandle ArtworkLocations::logoFile() const
+{
+    return descend(m_system.systemFolder(), m_row.logoFile);
+}
+
+FileHandle ArtworkLocations::workingFolder() const
+{
+    return m_system.libraryFolder().child(WorkingNames::Folder);
+}
+
+FileHandle ArtworkLocations::desktopApple() const
+{
+    return workingFolder().child(WorkingNames::DesktopApple);
+}
+
+FileHandle ArtworkLocations::desktopTemp() const
+{
+    return workingFolder().child(WorkingNames::DesktopTemp);
+}
+
+FileHandle ArtworkLocations::logoApple() const
+{
+    return workingFolder().child(WorkingNames::LogoApple);
+}
+
+FileHandle ArtworkLocations::logoTemp() const
+{
+    return workingFolder().child(WorkingNames::LogoTemp);
+}
+
+FileHandle ArtworkLocations::imageBackup() const
+{
+    return desktopApple().child(m_row.imageFile.last());
+}
+
+FileHandle ArtworkLocations::logoBackup() const
+{
+    return logoApple().child(m_row.logoFile.last());
+}
+
+FileHandle ArtworkLocations::imageStaging() const
+{
+    return desktopTemp().child(m_row.imageFile.last());
+}
+
+FileHandle ArtworkLocations::logoStaging() const
+{
+    return logoTemp().child(m_row.logoFile.last());
+}
+
+FileHandle ArtworkLocations::unpackedEntries() const
+{
+    return desktopTemp().child(WorkingNames::Files);
+}
+
+FileHandle ArtworkLocations::repackedArtFile() const
+{
+    return desktopTemp().child(WorkingNames::RepackedArtFile);
+}
+
+FileHandle ArtworkLocations::previewSource() const
+{
+    return unpackedEntries().child(m_row.previewEntry);
+}
+
+FileHandle ArtworkLocations::oldPrefsFolder() const
+{
+    return m_system.preferencesFolder().child(WorkingNames::OldFolder);
+}
+
+FileHandle ArtworkLocations::oldImageBackupFolder() const
+{
+    return oldPrefsFolder().child(WorkingNames::DesktopApple);
+}
+
+FileHandle ArtworkLocations::artFileTool() const
+{
+    return m_system.executableFile()
+        .parent()
+        .parent()
+        .child(QStringLiteral("Resources"))
+        .child(WorkingNames::ArtFileTool);
+}

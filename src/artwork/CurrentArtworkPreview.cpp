@@ -1,0 +1,93 @@
+#include "CurrentArtworkPreview.h"
+
+#include "ArtFileBridge.h"
+#include "app/ArtworkLocations.h"
+#include "app/ProgramState.h"
+#include "app/StartupFailure.h"
+#include "platform/Platform.h"
+#include "platform/Scheduler.h"
+
+#include <QPainter>
+#include <cmath>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+int nearest(double value)
+{
+    return int(std::lround(value));
+}
+
+} // namespace
+
+QCoro::Task<Picture> CurrentArtworkPreview::currentImage(const ArtworkLocations& locations)
+{
+    FileHandle source;
+    if (locations.usesArtFile()) {
+        const ArtFileBridge bridge(locations);
+        co_await bridge.copyArtFile();
+        co_await platform().scheduler.pause(200ms);
+        co_await bridge.unpack();
+        co_await platform().scheduler.pause(1000ms);
+        source = locations.previewSource();
+    } else {
+        source = locations.imageFile();
+    }
+    const Picture picture = openPicture(source);
+    co_return makePicture(fitImage(requirePicture(picture)));
+}
+
+Picture CurrentArtworkPreview::currentLogo(const ArtworkLocations& locations, const Picture& noLogo)
+{
+    const Picture logo = openPicture(locations.logoFile());
+    requirePicture(logo);
+    return fitLogo(logo, noLogo);
+}
+
+QImage CurrentArtworkPreview::fitImage(const QImage& source)
+{
+    const qint64 width = source.width();
+    const qint64 height = source.height();
+    int drawnWidth = 0;
+    int drawnHeight = 0;
+    if (height <= width) {
+        drawnWidth = 256;
+        drawnHeight = nearest(double(256 * height) / double(width));
+    } else {
+        drawnHeight = 256;
+        drawnWidth = nearest(double(256 * width) / double(height));
+    }
+    QImage preview(ImageWidth, ImageHeight, QImage::Format_ARGB32_Premultiplied);
+    preview.fill(Qt::transparent);
+    QPainter painter(&preview);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(QRect(0, 0, drawnWidth, drawnHeight), source);
+    return preview;
+}
+
+Picture CurrentArtworkPreview::fitLogo(const Picture& logo, const Picture& noLogo)
+{
+    const int width = logo->width();
+    const int height = logo->height();
+    if ((width < LogoSide || height < LogoSide) && width != 1 && height != 1) {
+        QImage canvas(LogoSide, LogoSide, QImage::Format_ARGB32_Premultiplied);
+        canvas.fill(QColor(232, 232, 232));
+        QPainter painter(&canvas);
+        painter.drawImage(QPoint(nearest((LogoSide - width) / 2.0), nearest((LogoSide - height) / 2.0)),
+                          *logo);
+        return makePicture(std::move(canvas));
+    }
+    if (width == 1 && height == 1)
+        return noLogo;
+    return logo;
+}
+
+QString CurrentArtworkPreview::failureProblem(qint32 code)
+{
+    if (code == SystemCode::Lion74)
+        return problemText(QStringLiteral("#267/10.7-4"));
+    if (code == SystemCode::MountainLion)
+        return problemText(QStringLiteral("#272/10.8"));
+    return {};
+}

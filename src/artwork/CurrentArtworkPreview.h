@@ -1,0 +1,34 @@
+#pragma once
+
+#include "platform/Picture.h"
+
+#include <QCoro/QCoroTask>
+#include <QString>
+
+class ArtworkLocations;
+
+// The small pictures of the login image and logo the system uses now.
+class CurrentArtworkPreview {
+public:
+    static constexpr int ImageWidth = 256;
+    static constexpr int ImageHeight = 160;
+    static constexpr int LogoSide = 90;
+
+    // The current login image as the preview shows it. On art-file systems this first copies
+    // and unpacks the system art file into the staging folder, which an install then works on.
+    // Throws MissingObject when the file or picture cannot be obtained.
+    static QCoro::Task<Picture> currentImage(const ArtworkLocations& locations);
+
+    // The backdrop for the current-logo canvas. Throws MissingObject like currentImage().
+    static Picture currentLogo(const ArtworkLocations& locations, const Picture& noLogo);
+
+    // Fits by the longer side into a 256 square, drawn from the top-left into 256 x 160, so a
+    // picture relatively taller than 1.6 : 1 is cut at the lower edge.
+    static QImage fitImage(const QImage& source);
+    // A logo smaller than the canvas is centred on light grey; a one-pixel logo (the installed
+    // "no logo") shows noLogo; anything else is shown as it is.
+    static Picture fitLogo(const Picture& logo, const Picture& noLogo);
+
+    // The problem number an art-file system shows when its preview fails.
+    static QString failureProblem(qint32 code);
+};

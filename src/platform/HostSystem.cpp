@@ -1,0 +1,77 @@
+#include "HostSystem.h"
+
+#include "SystemVersion.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+
+HostSystem::HostSystem(HostOptions options)
+    : m_options(std::move(options))
+{
+    // Absolute paths keep every command line the program forms free of a leading "-" or a
+    // dependence on the working directory.
+    const auto absolute = [](QString& path) {
+        if (!path.isEmpty())
+            path = QString::fromStdString(std::filesystem::absolute(path.toStdString()).lexically_normal().native());
+    };
+    absolute(m_options.root);
+    absolute(m_options.home);
+    absolute(m_options.executable);
+}
+
+std::optional<qint32> HostSystem::systemVersion()
+{
+    if (m_options.systemVersion)
+        return encodeSystemVersion(*m_options.systemVersion);
+    try {
+        const FileHandle plist = systemFolder()
+                                     .child(QStringLiteral("Library"))
+                                     .child(QStringLiteral("CoreServices"))
+                                     .child(QStringLiteral("SystemVersion.plist"));
+        const auto content = plist.isEmpty() ? std::nullopt : plist.readAll();
+        if (!content)
+            return std::nullopt;
+        const auto version = productVersionFromPlist(*content);
+        return version ? encodeSystemVersion(*version) : std::nullopt;
+    } catch (...) {
+        return std::nullopt;
+    }
+}
+
+QSize HostSystem::mainScreenSize()
+{
+    if (m_options.screen)
+        return *m_options.screen;
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        return screen->size();
+    return {};
+}
+
+FileHandle HostSystem::systemFolder()
+{
+    return FileHandle(std::filesystem::path(m_options.root.toStdString())).child(QStringLiteral("System"));
+}
+
+FileHandle HostSystem::libraryFolder()
+{
+    return FileHandle(std::filesystem::path(m_options.home.toStdString())).child(QStringLiteral("Library"));
+}
+
+FileHandle HostSystem::preferencesFolder()
+{
+    const FileHandle library = libraryFolder();
+    return library.isEmpty() ? FileHandle() : library.child(QStringLiteral("Preferences"));
+}
+
+FileHandle HostSystem::executableFile()
+{
+    return FileHandle(std::filesystem::path(m_options.executable.toStdString()));
+}
+
+FileHandle HostSystem::resourcesFolder()
+{
+    if (m_options.executable.isEmpty())
+        return {};
+    const FileHandle contents = executableFile().parent().parent();
+    return contents.isEmpty() ? FileHandle() : contents.child(QStringLiteral("Resources"));
+}

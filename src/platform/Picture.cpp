@@ -1,0 +1,74 @@
+#include "Picture.h"
+
+#include "FileHandle.h"
+#include "MissingObject.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QImageReader>
+#include <QImageWriter>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+// Opens by descriptor so that names which are not valid UTF-8 still reach the right file.
+bool openByDescriptor(QFile& file, const FileHandle& handle, QIODevice::OpenMode mode)
+{
+    const int flags = mode & QIODevice::WriteOnly ? O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC
+                                                  : O_RDONLY | O_CLOEXEC;
+    const int descriptor = ::open(handle.nativePath().c_str(), flags, 0644);
+    if (descriptor < 0)
+        return false;
+    if (!file.open(descriptor, mode, QFileDevice::AutoCloseHandle)) {
+        ::close(descriptor);
+        return false;
+    }
+    return true;
+}
+
+bool save(const QImage& image, const FileHandle& handle, const char* format)
+{
+    QFile file;
+    if (!openByDescriptor(file, handle, QIODevice::WriteOnly))
+        return false;
+    QImageWriter writer(&file, format);
+    return writer.write(image) && file.flush();
+}
+
+} // namespace
+
+Picture makePicture(QImage image)
+{
+    return std::make_shared<const QImage>(std::move(image));
+}
+
+const QImage& requirePicture(const Picture& picture)
+{
+    if (!picture || picture->isNull())
+        throw MissingObject("a picture that could not be obtained was used");
+    return *picture;
+}
+
+Picture openPicture(const FileHandle& handle)
+{
+    QFile file;
+    if (!openByDescriptor(file, handle, QIODevice::ReadOnly))
+        return {};
+    QImageReader reader(&file);
+    reader.setDecideFormatFromContent(true);
+    QImage image = reader.read();
+    if (image.isNull())
+        return {};
+    return makePicture(std::move(image));
+}
+
+bool savePng(const QImage& image, const FileHandle& file)
+{
+    return save(image, file, "png");
+}
+
+bool saveJpeg(const QImage& image, const FileHandle& file)
+{
+    return save(image, file, "jpeg");
+}
