@@ -1,0 +1,38 @@
+#pragma once
+
+#include "ArtEntry.h"
+#include "ArtStatus.h"
+
+#include <cstddef>
+#include <functional>
+#include <span>
+#include <string>
+#include <vector>
+
+// Writes an art file to a seekable descriptor in one pass over the data: a placeholder header
+// and table first, then each entry's data, then the real table once lengths and CRCs are known.
+class ArtFileWriter {
+public:
+    // Fills buffer with the next piece of an entry's data and sets got; got == 0 ends the entry.
+    using Fill = std::function<ArtStatus(std::span<unsigned char> buffer, std::size_t& got)>;
+
+    explicit ArtFileWriter(int fd);
+
+    // names must already be in table order and obey the naming rules the reader enforces.
+    ArtStatus begin(std::vector<std::string> names);
+    // Streams the next entry, in the order given to begin(), through buffer.
+    ArtStatus addEntry(std::span<unsigned char> buffer, const Fill& fill);
+    // Writes the real header and table over the placeholders. Does not sync or close.
+    ArtStatus finish();
+
+private:
+    ArtStatus writeAll(const unsigned char* data, std::size_t size);
+    ArtStatus writeAllAt(std::uint64_t offset, const unsigned char* data, std::size_t size);
+    std::vector<unsigned char> encodeTable() const;
+
+    int m_fd;
+    std::vector<ArtEntry> m_entries;
+    std::size_t m_added = 0;
+    std::uint64_t m_position = 0;
+    std::uint32_t m_tableSize = 0;
+};

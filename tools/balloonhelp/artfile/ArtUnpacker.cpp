@@ -1,0 +1,180 @@
+#include "ArtUnpacker.h"
+
+#include "ArtFileReader.h"
+#include "ArtFileSource.h"
+#include "ArtFormat.h"
+#include "ArtNames.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <random>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+constexpr const char* kStagingPrefix = ".BalloonHelp-";
+constexpr int kStagingAttempts = 16;
+
+ArtStatus writeAll(int fd, const unsigned char* data, std::size_t size)
+{
+    while (size > 0) {
+        const ssize_t put = ::write(fd, data, size);
+        if (put < 0) {
+            if (errno == EINTR)
+                continue;
+            return ArtStatus::systemFailure("cannot write", errno);
+        }
+        if (put == 0)
+            return ArtStatus::failure("cannot write: no progress");
+        data += put;
+        size -= static_cast<std::size_t>(put);
+    }
+    return ArtStatus::success();
+}
+}
+
+ArtUnpacker::~ArtUnpacker()
+{
+    cleanUp();
+}
+
+ArtStatus ArtUnpacker::unpack(const std::string& artPath, const std::string& folder)
+{
+    m_artShown = ArtNames::printable(artPath);
+    ArtFileSource source;
+    if (ArtStatus status = source.open(artPath); !status.ok())
+        return status.withContext(m_artShown);
+    ArtFileReader reader;
+    if (ArtStatus status = reader.open(source); !status.ok())
+        return status.withContext(m_artShown);
+
+    if (ArtStatus status = openFolder(folder); !status.ok())
+        return status;
+    if (ArtStatus status = checkTargets(reader, folder); !status.ok())
+        return status;
+    if (ArtStatus status = makeStagingFolder(folder); !status.ok())
+        return status;
+    if (ArtStatus status = stageEntries(reader, folder); !status.ok())
+        return status;
+    return putInPlace(reader, folder);
+}
+
+ArtStatus ArtUnpacker::openFolder(const std::string& folder)
+{
+    const std::string shown = ArtNames::printable(folder);
+    if (folder.empty())
+        return ArtStatus::failure("the folder name is empty");
+    // Make missing parents too, remembering each so a failed run can take them away again.
+    for (std::size_t end = 1; end <= folder.size(); ++end) {
+        if (end < folder.size() && folder[end] != '/')
+            continue;
+        const std::string prefix = folder.substr(0, end);
+        if (::mkdir(prefix.c_str(), 0777) == 0)
+            m_createdFolders.push_back(prefix);
+        else if (errno != EEXIST)
+            return ArtStatus::systemFailure("cannot create folder " + ArtNames::printable(prefix), errno);
+    }
+    m_folder = UniqueFd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!m_folder.valid())
+        return ArtStatus::systemFailure("cannot open folder " + shown, errno);
+    return ArtStatus::success();
+}
+
+ArtStatus ArtUnpacker::checkTargets(const ArtFileReader& reader, const std::string& folder) const
+{
+    // A rename cannot put a file over a folder; finding that out half-way through the renames
+    // would leave the target half-updated, so look before writing anything.
+    for (const ArtEntry& entry : reader.entries()) {
+        struct stat info {};
+        if (::fstatat(m_folder.get(), entry.name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(info.st_mode))
+            return ArtStatus::failure(ArtNames::printable(folder + "/" + entry.name)
+                                      + " is a folder and cannot be replaced by an entry");
+    }
+    return ArtStatus::success();
+}
+
+ArtStatus ArtUnpacker::makeStagingFolder(const std::string& folder)
+{
+    // Made relative to the open target so a renamed path cannot redirect it, with a name
+    // nobody can predict, so no entry can be named to collide with it on purpose.
+    std::random_device random;
+    for (int attempt = 0; attempt < kStagingAttempts; ++attempt) {
+        char suffix[17];
+        std::snprintf(suffix, sizeof suffix, "%08x%08x", random(), random());
+        std::string name = std::string(kStagingPrefix) + suffix;
+        if (::mkdirat(m_folder.get(), name.c_str(), 0700) == 0) {
+            m_stagingName = std::move(name);
+            m_staging = UniqueFd(::openat(m_folder.get(), m_stagingName.c_str(),
+                                          O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+            if (!m_staging.valid())
+                return ArtStatus::systemFailure("cannot open a temporary folder in " + ArtNames::printable(folder), errno);
+            return ArtStatus::success();
+        }
+        if (errno != EEXIST)
+            return ArtStatus::systemFailure("cannot make a temporary folder in " + ArtNames::printable(folder), errno);
+    }
+    return ArtStatus::failure("cannot make a temporary folder in " + ArtNames::printable(folder));
+}
+
+ArtStatus ArtUnpacker::stageEntries(const ArtFileReader& reader, const std::string& folder)
+{
+    std::vector<unsigned char> buffer(ArtFormat::kStreamBufferSize);
+    for (std::size_t i = 0; i < reader.entries().size(); ++i) {
+        const std::string name = std::to_string(i);
+        UniqueFd out(::openat(m_staging.get(), name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+        if (!out.valid())
+            return ArtStatus::systemFailure("cannot create a temporary file in " + ArtNames::printable(folder), errno);
+        ++m_staged;
+        // Tell a fault of the art file from a fault of the disk being written to.
+        ArtStatus writeStatus = ArtStatus::success();
+        const ArtStatus status = reader.readEntry(i, buffer, [&](const unsigned char* data, std::size_t size) {
+            writeStatus = writeAll(out.get(), data, size);
+            return writeStatus;
+        });
+        if (!writeStatus.ok())
+            return writeStatus.withContext("cannot unpack entry " + name + " into " + ArtNames::printable(folder));
+        if (!status.ok())
+            return status.withContext(m_artShown);
+        if (const int error = out.close(); error != 0)
+            return ArtStatus::systemFailure("cannot unpack entry " + name + " into " + ArtNames::printable(folder), error);
+    }
+    return ArtStatus::success();
+}
+
+ArtStatus ArtUnpacker::putInPlace(const ArtFileReader& reader, const std::string& folder)
+{
+    const std::vector<ArtEntry>& entries = reader.entries();
+    for (; m_placed < entries.size(); ++m_placed) {
+        const std::string staged = std::to_string(m_placed);
+        // renameat never follows a symbolic link at the destination: it replaces the link
+        // itself, so a link planted in the folder cannot send an entry elsewhere.
+        if (::renameat(m_staging.get(), staged.c_str(), m_folder.get(), entries[m_placed].name.c_str()) != 0)
+            return ArtStatus::systemFailure("cannot put entry " + staged + " in place as "
+                                                + ArtNames::printable(folder + "/" + entries[m_placed].name)
+                                                + " (the folder is partly updated)",
+                                            errno);
+    }
+    m_staging.close();
+    ::unlinkat(m_folder.get(), m_stagingName.c_str(), AT_REMOVEDIR);
+    m_stagingName.clear();
+    m_createdFolders.clear();
+    return ArtStatus::success();
+}
+
+void ArtUnpacker::cleanUp()
+{
+    if (!m_stagingName.empty()) {
+        for (std::size_t i = m_placed; i < m_staged; ++i)
+            ::unlinkat(m_staging.get(), std::to_string(i).c_str(), 0);
+        m_staging.close();
+        ::unlinkat(m_folder.get(), m_stagingName.c_str(), AT_REMOVEDIR);
+        m_stagingName.clear();
+    }
+    m_folder.close();
+    // Innermost first; rmdir only removes a folder that is still empty, so nothing another
+    // process put there meanwhile is lost.
+    for (auto it = m_createdFolders.rbegin(); it != m_createdFolders.rend(); ++it)
+        ::rmdir(it->c_str());
+    m_createdFolders.clear();
+}
