@@ -1,0 +1,106 @@
+#include "platform/Options.h"
+#include "platform/SystemVersion.h"
+
+#include <QTest>
+
+class SystemVersionTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void encodesAsGestaltDid_data()
+    {
+        QTest::addColumn<QString>("version");
+        QTest::addColumn<int>("expected"); // -1: the query fails
+        QTest::newRow("10.7.4") << "10.7.4" << 0x1074;
+        QTest::newRow("10.5") << "10.5" << 0x1050;
+        QTest::newRow("10.8.0") << "10.8.0" << 0x1080;
+        QTest::newRow("10.4.11 clamps") << "10.4.11" << 0x1049;
+        QTest::newRow("10.10 clamps") << "10.10" << 0x1090;
+        QTest::newRow("11.0") << "11.0" << -1;
+        QTest::newRow("9.2.2") << "9.2.2" << -1;
+        QTest::newRow("major only") << "10" << -1;
+        QTest::newRow("four parts") << "10.7.4.1" << -1;
+        QTest::newRow("letters") << "10.x" << -1;
+        QTest::newRow("negative") << "10.-1" << -1;
+        QTest::newRow("empty") << "" << -1;
+    }
+    void encodesAsGestaltDid()
+    {
+        QFETCH(QString, version);
+        QFETCH(int, expected);
+        const auto encoded = encodeSystemVersion(version);
+        QCOMPARE(encoded.value_or(-1), expected);
+    }
+
+    void readsProductVersionFromThePlist_data()
+    {
+        QTest::addColumn<QByteArray>("plist");
+        QTest::addColumn<QString>("expected"); // empty: no version
+        const QByteArray head = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                                "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
+                                "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n";
+        QTest::newRow("real") << head + "<plist version=\"1.0\"><dict><key>ProductBuildVersion</key>"
+                                        "<string>12C60</string><key>ProductVersion</key>"
+                                        "<string>10.8.2</string></dict></plist>"
+                              << "10.8.2";
+        QTest::newRow("key missing") << head + "<plist><dict><key>ProductName</key><string>Mac OS X</string>"
+                                               "</dict></plist>"
+                                     << "";
+        QTest::newRow("value is not a string") << head + "<plist><dict><key>ProductVersion</key>"
+                                                         "<integer>10</integer></dict></plist>"
+                                               << "";
+        QTest::newRow("truncated") << head + "<plist><dict><key>ProductVersion</key><string>10.6" << "";
+        QTest::newRow("not a plist") << QByteArray("<html><dict><key>ProductVersion</key>"
+                                                   "<string>10.6</string></dict></html>")
+                                     << "";
+        QTest::newRow("garbage") << QByteArray("\x00\xff binary", 9) << "";
+        QTest::newRow("nested key is not the version")
+            << head + "<plist><dict><key>Other</key><dict><key>ProductVersion</key><string>10.5</string>"
+                      "</dict></dict></plist>"
+            << "";
+    }
+    void readsProductVersionFromThePlist()
+    {
+        QFETCH(QByteArray, plist);
+        QFETCH(QString, expected);
+        QCOMPARE(productVersionFromPlist(plist).value_or(QString()), expected);
+    }
+
+    void parsesTheCommandLine_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<bool>("valid");
+        QTest::addColumn<QString>("root");
+        QTest::addColumn<QSize>("screen");
+        QTest::addColumn<bool>("elevate");
+        QTest::newRow("defaults") << QStringList{} << true << "/" << QSize() << true;
+        QTest::newRow("all") << QStringList{"--root", "/mnt/mac", "--screen", "1440x900", "--elevation", "none"}
+                             << true << "/mnt/mac" << QSize(1440, 900) << false;
+        QTest::newRow("bad screen") << QStringList{"--screen", "1440*900"} << false << "" << QSize() << true;
+        QTest::newRow("zero screen") << QStringList{"--screen", "0x900"} << false << "" << QSize() << true;
+        QTest::newRow("bad elevation") << QStringList{"--elevation", "sudo"} << false << "" << QSize() << true;
+        QTest::newRow("stray argument") << QStringList{"picture.jpg"} << false << "" << QSize() << true;
+    }
+    void parsesTheCommandLine()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(bool, valid);
+        QString error;
+        arguments.prepend(QStringLiteral("Sceneva"));
+        const auto options = parseOptions(arguments, &error);
+        QCOMPARE(options.has_value(), valid);
+        if (!valid) {
+            QVERIFY(!error.isEmpty());
+            return;
+        }
+        QFETCH(QString, root);
+        QFETCH(QSize, screen);
+        QFETCH(bool, elevate);
+        QCOMPARE(options->host.root, root);
+        QCOMPARE(options->host.screen.value_or(QSize()), screen);
+        QCOMPARE(options->elevation == Elevation::Pkexec, elevate);
+    }
+};
+
+QTEST_GUILESS_MAIN(SystemVersionTest)
+#include "SystemVersionTest.moc"
