@@ -21,7 +21,7 @@ QCoro::Task<> VirtualScheduler::pause(std::chrono::milliseconds duration)
 {
     m_totalPaused += duration;
     m_pauses.append(int(duration.count()));
-    const Sleep sleep{this, m_now + duration};
+    Sleep sleep{this, m_now + duration};
     co_await sleep;
 }
 

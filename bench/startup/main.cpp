@@ -1,0 +1,150 @@
+// Start-up benchmark: how long the program takes from process start until both previews of the
+// current artwork are shown on a 10.8 volume, against a minimal Qt program that only shows a
+// 640 x 300 window. The program's fixed pauses are counted separately, since they are part of
+// its pacing, not of its work.
+//
+//   sceneva-bench-startup [--runs N]
+// The same executable is its own child in two modes: --child-sceneva and --child-minimal.
+#include "app/Startup.h"
+#include "platform/HostSystem.h"
+#include "platform/Platform.h"
+#include "platform/QtDesktop.h"
+#include "platform/QtDialogs.h"
+#include "platform/QtScheduler.h"
+#include "platform/ShellCommandRunner.h"
+#include "ui/MainWin.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QWidget>
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+// Counts the fixed pauses the program asks for while really waiting them out.
+class CountingScheduler : public QtScheduler {
+public:
+    QCoro::Task<> pause(std::chrono::milliseconds duration) override
+    {
+        total += duration;
+        co_await QtScheduler::pause(duration);
+    }
+    std::chrono::milliseconds total{0};
+};
+
+int runSceneva(int argc, char** argv, const QString& root, const QString& home)
+{
+    QApplication application(argc, argv);
+    HostOptions options;
+    options.root = root;
+    options.home = home;
+    options.screen = QSize(1440, 900);
+    options.executable = QStringLiteral(SCENEVA_EXECUTABLE);
+    HostSystem system(options);
+    CountingScheduler scheduler;
+    QtDialogs dialogs;
+    ShellCommandRunner runner;
+    QtDesktop desktop;
+    Platform platform{system, scheduler, dialogs, runner, desktop};
+    installPlatform(&platform);
+    startProgram();
+    MainWin* window = MainWin::instance();
+    QObject::connect(window, &MainWin::openSequenceFinished, [&] {
+        std::printf("pauses %lld\n", static_cast<long long>(scheduler.total.count()));
+        std::fflush(stdout);
+        QCoreApplication::exit(window->SysVer == 1080 ? 0 : 1);
+    });
+    const int status = QApplication::exec();
+    installPlatform(nullptr);
+    return status;
+}
+
+int runMinimal(int argc, char** argv)
+{
+    QApplication application(argc, argv);
+    QWidget window;
+    window.setFixedSize(640, 300);
+    window.show();
+    QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
+    return QApplication::exec();
+}
+
+struct Run {
+    double totalMs;
+    double pausesMs;
+};
+
+Run timeChild(const QString& mode, const QString& root, const QString& home)
+{
+    QProcess child;
+    QElapsedTimer clock;
+    clock.start();
+    child.start(QCoreApplication::applicationFilePath(), {mode, root, home});
+    child.waitForFinished(60000);
+    const double total = clock.nsecsElapsed() / 1e6;
+    double pauses = 0;
+    const QByteArray output = child.readAllStandardOutput();
+    if (output.startsWith("pauses "))
+        pauses = output.mid(7).trimmed().toDouble();
+    if (child.exitCode() != 0)
+        std::fprintf(stderr, "child %s failed: %s\n", qPrintable(mode), child.readAllStandardError().constData());
+    return {total, pauses};
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc >= 4 && QByteArray(argv[1]) == "--child-sceneva")
+        return runSceneva(argc, argv, QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
+    if (argc >= 2 && QByteArray(argv[1]) == "--child-minimal")
+        return runMinimal(argc, argv);
+
+    QCoreApplication application(argc, argv);
+    int runs = 5;
+    if (argc >= 3 && QByteArray(argv[1]) == "--runs")
+        runs = std::max(1, QByteArray(argv[2]).toInt());
+    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+
+    QTemporaryDir dir;
+    const QString root = dir.path() + QStringLiteral("/volume");
+    const QString home = dir.path() + QStringLiteral("/home");
+    QDir().mkpath(home + QStringLiteral("/Library/Preferences"));
+    if (QProcess::execute(QStringLiteral(SCENEVA_DEMO_VOLUME_TOOL),
+                          {QStringLiteral("--system"), QStringLiteral("10.8"), QStringLiteral("--balloonhelp"),
+                           QStringLiteral(SCENEVA_BALLOONHELP), root})
+        != 0) {
+        std::fprintf(stderr, "could not write the demo volume\n");
+        return 1;
+    }
+
+    // The first start takes the backup; the runs measured are ordinary starts after it.
+    const Run first = timeChild(QStringLiteral("--child-sceneva"), root, home);
+    std::vector<double> work, totals, pauses, minimal;
+    for (int i = 0; i < runs; ++i) {
+        const Run sceneva = timeChild(QStringLiteral("--child-sceneva"), root, home);
+        totals.push_back(sceneva.totalMs);
+        pauses.push_back(sceneva.pausesMs);
+        work.push_back(sceneva.totalMs - sceneva.pausesMs);
+        minimal.push_back(timeChild(QStringLiteral("--child-minimal"), root, home).totalMs);
+    }
+    std::printf("first start (with backup): %.1f ms, of which fixed pauses %.0f ms\n", first.totalMs, first.pausesMs);
+    std::printf("start on 10.8, median of %d: %.1f ms, of which fixed pauses %.0f ms\n", runs, median(totals),
+                median(pauses));
+    std::printf("work outside the pauses: %.1f ms\n", median(work));
+    std::printf("minimal Qt program showing 640 x 300: %.1f ms\n", median(minimal));
+    std::printf("ratio work / minimal: %.2f (target: at most 2)\n", median(work) / median(minimal));
+    return 0;
+}
