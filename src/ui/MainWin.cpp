@@ -1,0 +1,305 @@
+#include "MainWin.h"
+
+#include "AboutSceneva.h"
+#include "Addresses.h"
+#include "BuiltinPictures.h"
+#include "Canvas.h"
+#include "ImageWell.h"
+#include "MacFont.h"
+#include "MenuBar1.h"
+#include "PlainRectangle.h"
+#include "ProgressWheel.h"
+#include "RoundRectangle.h"
+#include "TabPage.h"
+#include "platform/Desktop.h"
+#include "platform/Dialogs.h"
+#include "platform/Platform.h"
+#include "platform/Scheduler.h"
+
+#include <QCloseEvent>
+#include <QLabel>
+#include <QMenuBar>
+#include <QPointer>
+#include <QPushButton>
+#include <QScreen>
+#include <QStyle>
+#include <QTabWidget>
+#include <QTimer>
+
+namespace {
+
+constexpr QSize kContentSize(640, 300);
+
+QPointer<MainWin>& openWindow()
+{
+    static QPointer<MainWin> window;
+    return window;
+}
+
+template <typename Control>
+Control* named(Control* control, const char* name)
+{
+    control->setObjectName(QLatin1String(name));
+    return control;
+}
+
+// rect, given in window coordinates like every control, relative to a parent whose window
+// rectangle is parentRect.
+QRect inside(const QRect& rect, const QRect& parentRect)
+{
+    return rect.translated(-parentRect.topLeft());
+}
+
+QLabel* makeLabel(QWidget* parent, const char* name, const QString& text, const QFont& font,
+                  const QColor& colour)
+{
+    auto* label = named(new QLabel(text, parent), name);
+    label->setFont(font);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    label->setPalette(palette);
+    label->setAlignment(Qt::AlignCenter);
+    return label;
+}
+
+QLabel* makeCaption(QWidget* parent, const char* name, const QString& text)
+{
+    return makeLabel(parent, name, text, macFont("Lucida Grande", 12, FontStyle::Bold), Qt::black);
+}
+
+QPushButton* makeButton(QWidget* parent, const char* name, const QString& text, int points)
+{
+    auto* button = named(new QPushButton(text, parent), name);
+    button->setFont(macFont("Lucida Grande", points));
+    button->setAutoDefault(false);
+    return button;
+}
+
+const RoundRectangle::Style kFrameStyle{QColor(216, 216, 216), QColor(242, 242, 242), 2, {16, 16}};
+const RoundRectangle::Style kMatStyle{QColor(232, 232, 232), QColor(255, 255, 255), 2, {16, 16}};
+const PlainRectangle::Style kStatusPanelStyle{QColor(214, 219, 191), QColor(148, 151, 134),
+                                              QColor(246, 247, 241), 1};
+
+// A page has a new picture when its control no longer shows the shared placeholder instance;
+// pixels do not matter. An empty picture counts as the placeholder too: a placeholder that
+// failed to load leaves its control empty, and a later successful retry of that load must not
+// make the empty control look like a chosen picture.
+bool isNewPicture(const Picture& picture, const Picture& placeholder)
+{
+    return picture && picture != placeholder;
+}
+
+} // namespace
+
+MainWin* MainWin::instance()
+{
+    QPointer<MainWin>& window = openWindow();
+    if (!window)
+        window = new MainWin();
+    return window;
+}
+
+MainWin::MainWin()
+{
+    setObjectName(QStringLiteral("MainWin"));
+    MenuBar1::instance().attachTo(menuBar());
+
+    setWindowTitle(QStringLiteral("Sceneva"));
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    auto* content = new QWidget(this);
+    content->setObjectName(QStringLiteral("content"));
+    content->setFixedSize(kContentSize);
+    setCentralWidget(content);
+    setFixedSize(sizeHint());
+    setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size(), screen()->availableGeometry()));
+
+    createControls(content);
+    AddMenuHandlers();
+    show();
+
+    // Queued, so that the caller has the window in hand before the open sequence starts; the
+    // task runs on by itself once it first waits.
+    QTimer::singleShot(0, this, [this] { Event_Open(); });
+}
+
+void MainWin::createControls(QWidget* content)
+{
+    m_Timer1 = named(new QTimer(this), "Timer1");
+    m_Timer1->setInterval(1000);
+    connect(m_Timer1, &QTimer::timeout, this, &MainWin::Timer1_Action);
+    m_Timer1->start();
+
+    m_TabMenu = named(new QTabWidget(content), "TabMenu");
+    m_TabMenu->setFont(macFont("Lucida Grande", 12));
+    // The Mac centres the tabs on the panel; left-aligned tabs would also run under Canvas1.
+    m_TabMenu->setStyleSheet(QStringLiteral("QTabWidget::tab-bar { alignment: center; }"));
+    m_TabMenu->setGeometry(20, 14, 600, 230);
+    auto* imagePage = named(new TabPage(content), "LoginImagePage");
+    auto* logoPage = named(new TabPage(content), "LoginLogoPage");
+    m_TabMenu->addTab(imagePage, QStringLiteral("Login image"));
+    m_TabMenu->addTab(logoPage, QStringLiteral("Login logo"));
+    m_TabMenu->setCurrentIndex(0);
+
+    m_IWCur = named(new ImageWell(imagePage), "IWCur");
+    m_IWCur->setAccessibleName(QStringLiteral("Current Login image"));
+    imagePage->place(m_IWCur, {44, 68, 266, 170});
+
+    m_IWNew = named(new ImageWell(imagePage), "IWNew");
+    m_IWNew->setPicture(BuiltinPictures::NoIMG());
+    m_IWNew->setAccessibleName(QStringLiteral("New Login image"));
+    m_IWNew->setAccessibleDescription(QStringLiteral("Drop a picture here to choose the new login image."));
+    imagePage->place(m_IWNew, {330, 68, 266, 170});
+
+    m_StaticText1 = makeCaption(imagePage, "StaticText1", QStringLiteral("Current Login image"));
+    imagePage->place(m_StaticText1, {44, 49, 266, 20});
+    m_StaticText2 = makeCaption(imagePage, "StaticText2", QStringLiteral("New Login image"));
+    imagePage->place(m_StaticText2, {330, 49, 266, 20});
+
+    const QRect frame1(44, 57, 266, 150);
+    m_RoundRectangle1 = named(new RoundRectangle(kFrameStyle, logoPage), "RoundRectangle1");
+    logoPage->place(m_RoundRectangle1, frame1);
+    const QRect mat1(128, 94, 98, 98);
+    m_LogoCurBG = named(new RoundRectangle(kMatStyle, m_RoundRectangle1), "LogoCurBG");
+    m_LogoCurBG->setGeometry(inside(mat1, frame1));
+    m_LogoCur = named(new Canvas(m_LogoCurBG), "LogoCur");
+    m_LogoCur->setAccessibleName(QStringLiteral("Current Login logo"));
+    m_LogoCur->setGeometry(inside({132, 98, 90, 90}, mat1));
+    m_StaticText4 = makeCaption(m_RoundRectangle1, "StaticText4", QStringLiteral("Current Login logo"));
+    m_StaticText4->setGeometry(inside({77, 70, 200, 20}, frame1));
+
+    const QRect frame2(330, 57, 266, 150);
+    m_RoundRectangle2 = named(new RoundRectangle(kFrameStyle, logoPage), "RoundRectangle2");
+    m_RoundRectangle2->setAccessibleName(QStringLiteral("New Login logo"));
+    m_RoundRectangle2->setAccessibleDescription(QStringLiteral("Drop a picture here to choose the new login logo."));
+    logoPage->place(m_RoundRectangle2, frame2);
+    const QRect mat2(418, 94, 98, 98);
+    m_LogoNewBG = named(new RoundRectangle(kMatStyle, m_RoundRectangle2), "LogoNewBG");
+    m_LogoNewBG->setGeometry(inside(mat2, frame2));
+    m_LogoNew = named(new Canvas(m_LogoNewBG), "LogoNew");
+    m_LogoNew->setBackdrop(BuiltinPictures::NoLG());
+    m_LogoNew->setGeometry(inside({422, 98, 90, 90}, mat2));
+    m_StaticText3 = makeCaption(m_RoundRectangle2, "StaticText3", QStringLiteral("New Login logo"));
+    m_StaticText3->setGeometry(inside({367, 70, 200, 20}, frame2));
+
+    m_ButtonNoLogo = makeButton(logoPage, "ButtonNoLogo", QStringLiteral("Don't use a logo"), 12);
+    logoPage->place(m_ButtonNoLogo, {230, 214, 180, 20});
+
+    const QRect panel(260, 260, 120, 24);
+    m_Rectangle1 = named(new PlainRectangle(kStatusPanelStyle, content), "Rectangle1");
+    m_Rectangle1->setGeometry(panel);
+    m_StatusText = makeLabel(m_Rectangle1, "StatusText", QStringLiteral("Changing ..."),
+                             macFont("Arial", 14, FontStyle::Bold), QColor(127, 127, 127));
+    m_StatusText->setGeometry(inside({270, 262, 100, 20}, panel));
+    m_StatusText->hide();
+    m_PWheel = named(new ProgressWheel(m_Rectangle1), "PWheel");
+    m_PWheel->setGeometry(inside({262, 264, 16, 16}, panel));
+    m_PWheel->hide();
+
+    m_ResetButton = makeButton(content, "ResetButton", QStringLiteral("Reset to default image"), 12);
+    m_ResetButton->setGeometry(98, 261, 150, 20);
+    m_SetButton = makeButton(content, "SetButton", QStringLiteral("Set new Login image"), 12);
+    m_SetButton->setGeometry(392, 261, 150, 20);
+    m_SetButton->setEnabled(false);
+    m_PushButton1 = makeButton(content, "PushButton1", QStringLiteral("Donate"), 11);
+    m_PushButton1->setGeometry(554, 261, 75, 18);
+    m_PushButton2 = makeButton(content, "PushButton2", QStringLiteral("More tools"), 11);
+    m_PushButton2->setGeometry(11, 261, 75, 18);
+
+    m_Canvas1 = named(new Canvas(content), "Canvas1");
+    m_Canvas1->setBackdrop(BuiltinPictures::Dravik_Logo16x16());
+    m_Canvas1->setGeometry(150, 8, 16, 16);
+
+    // Connected last: QTabWidget reports its first tab as a change, and the handler needs the
+    // buttons; the initial captions and state above are what it would give for tab 0 anyway.
+    connect(m_TabMenu, &QTabWidget::currentChanged, this, &MainWin::TabMenu_Change);
+    connect(m_SetButton, &QPushButton::clicked, this, &MainWin::SetButton_Action);
+    connect(m_ResetButton, &QPushButton::clicked, this, &MainWin::ResetButton_Action);
+    connect(m_ButtonNoLogo, &QPushButton::clicked, this, &MainWin::ButtonNoLogo_Action);
+    connect(m_PushButton1, &QPushButton::clicked, this, &MainWin::PushButton1_Action);
+    connect(m_PushButton2, &QPushButton::clicked, this, &MainWin::PushButton2_Action);
+}
+
+void MainWin::Timer1_Action()
+{
+}
+
+void MainWin::TabMenu_Change()
+{
+    switch (m_TabMenu->currentIndex()) {
+    case 0:
+        m_SetButton->setText(QStringLiteral("Set new Login image"));
+        m_ResetButton->setText(QStringLiteral("Reset to default image"));
+        m_SetButton->setEnabled(isNewPicture(m_IWNew->picture(), BuiltinPictures::NoIMG()));
+        break;
+    case 1:
+        m_SetButton->setText(QStringLiteral("Set new Login logo"));
+        m_ResetButton->setText(QStringLiteral("Reset to default logo"));
+        m_SetButton->setEnabled(isNewPicture(m_LogoNew->backdrop(), BuiltinPictures::NoLG()));
+        break;
+    default:
+        break;
+    }
+    repaint();
+    platform().scheduler.processEventsOnce();
+    repaint();
+}
+
+void MainWin::ButtonNoLogo_Action()
+{
+}
+
+void MainWin::ResetButton_Action()
+{
+}
+
+void MainWin::SetButton_Action()
+{
+}
+
+void MainWin::PushButton1_Action()
+{
+    platform().desktop.openUrl(Addresses::donationUrl());
+}
+
+void MainWin::PushButton2_Action()
+{
+    platform().desktop.openUrl(Addresses::moreToolsUrl());
+}
+
+void MainWin::AddMenuHandlers()
+{
+    connect(MenuBar1::instance().AboutScenevaMenu(), &QAction::triggered, this, &MainWin::AboutScenevaMenu_Action);
+}
+
+void MainWin::AboutScenevaMenu_Action()
+{
+    AboutSceneva* about = AboutSceneva::instance();
+    about->show();
+    about->raise();
+    about->activateWindow();
+}
+
+void MainWin::closeEvent(QCloseEvent* event)
+{
+    // The close sequence waits between its file steps, so the window stays until it has run;
+    // the sequence ends the program itself. A second close while it runs changes nothing.
+    event->ignore();
+    if (m_closing)
+        return;
+    m_closing = true;
+    Event_Close();
+}
+
+// Open and close sequences
+
+QCoro::Task<> MainWin::Event_Open()
+{
+    emit openSequenceFinished();
+    co_return;
+}
+
+QCoro::Task<> MainWin::Event_Close()
+{
+    platform().dialogs.quit();
+    co_return;
+}

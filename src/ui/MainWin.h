@@ -1,0 +1,107 @@
+#pragma once
+
+#include "platform/FileHandle.h"
+#include "platform/Picture.h"
+
+#include <QCoro/QCoroTask>
+#include <QMainWindow>
+
+class Canvas;
+class ImageWell;
+class PlainRectangle;
+class ProgressWheel;
+class QLabel;
+class QPushButton;
+class QTabWidget;
+class QTimer;
+class RoundRectangle;
+
+// The program's one working window: the current and the new login image and logo on two tab
+// pages, and the buttons that start the jobs. Every position is in the coordinates of the
+// 640 x 300 content below the menu bar.
+class MainWin : public QMainWindow {
+    Q_OBJECT
+public:
+    // The open main window; creates and shows one when there is none.
+    static MainWin* instance();
+
+    QTimer* Timer1() const { return m_Timer1; }
+    QTabWidget* TabMenu() const { return m_TabMenu; }
+    ImageWell* IWCur() const { return m_IWCur; }
+    ImageWell* IWNew() const { return m_IWNew; }
+    QLabel* StaticText1() const { return m_StaticText1; }
+    QLabel* StaticText2() const { return m_StaticText2; }
+    RoundRectangle* RoundRectangle1() const { return m_RoundRectangle1; }
+    RoundRectangle* LogoCurBG() const { return m_LogoCurBG; }
+    Canvas* LogoCur() const { return m_LogoCur; }
+    QLabel* StaticText4() const { return m_StaticText4; }
+    RoundRectangle* RoundRectangle2() const { return m_RoundRectangle2; }
+    RoundRectangle* LogoNewBG() const { return m_LogoNewBG; }
+    Canvas* LogoNew() const { return m_LogoNew; }
+    QLabel* StaticText3() const { return m_StaticText3; }
+    QPushButton* ButtonNoLogo() const { return m_ButtonNoLogo; }
+    PlainRectangle* Rectangle1() const { return m_Rectangle1; }
+    QLabel* StatusText() const { return m_StatusText; }
+    ProgressWheel* PWheel() const { return m_PWheel; }
+    QPushButton* ResetButton() const { return m_ResetButton; }
+    QPushButton* SetButton() const { return m_SetButton; }
+    QPushButton* PushButton1() const { return m_PushButton1; }
+    QPushButton* PushButton2() const { return m_PushButton2; }
+    Canvas* Canvas1() const { return m_Canvas1; }
+
+    void Timer1_Action();
+    void TabMenu_Change();
+    void ButtonNoLogo_Action();
+    void ResetButton_Action();
+    void SetButton_Action();
+    void PushButton1_Action();
+    void PushButton2_Action();
+
+    void AddMenuHandlers();
+    void AboutScenevaMenu_Action();
+
+    QCoro::Task<> Event_Open();
+    QCoro::Task<> Event_Close();
+
+    // The program state; the jobs read and change it here.
+    FileHandle Pfad;
+    FileHandle PfadLogo;
+    Picture MyLogo;
+    qint32 SysVer = 0;
+
+signals:
+    void openSequenceFinished();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    MainWin();
+    void createControls(QWidget* content);
+
+    QTimer* m_Timer1 = nullptr;
+    QTabWidget* m_TabMenu = nullptr;
+    ImageWell* m_IWCur = nullptr;
+    ImageWell* m_IWNew = nullptr;
+    QLabel* m_StaticText1 = nullptr;
+    QLabel* m_StaticText2 = nullptr;
+    RoundRectangle* m_RoundRectangle1 = nullptr;
+    RoundRectangle* m_LogoCurBG = nullptr;
+    Canvas* m_LogoCur = nullptr;
+    QLabel* m_StaticText4 = nullptr;
+    RoundRectangle* m_RoundRectangle2 = nullptr;
+    RoundRectangle* m_LogoNewBG = nullptr;
+    Canvas* m_LogoNew = nullptr;
+    QLabel* m_StaticText3 = nullptr;
+    QPushButton* m_ButtonNoLogo = nullptr;
+    PlainRectangle* m_Rectangle1 = nullptr;
+    QLabel* m_StatusText = nullptr;
+    ProgressWheel* m_PWheel = nullptr;
+    QPushButton* m_ResetButton = nullptr;
+    QPushButton* m_SetButton = nullptr;
+    QPushButton* m_PushButton1 = nullptr;
+    QPushButton* m_PushButton2 = nullptr;
+    Canvas* m_Canvas1 = nullptr;
+
+    bool m_closing = false;
+};
