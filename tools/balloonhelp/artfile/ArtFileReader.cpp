@@ -78,9 +78,8 @@ ArtStatus ArtFileReader::readTable()
 
     std::vector<ArtEntry> entries;
     entries.reserve(m_count);
+    // First the table on its own: every record inside it, every name allowed and in order.
     std::size_t at = 0;
-    // Entries must tile the rest of the file in table order: no gaps, overlaps or aliases.
-    std::uint64_t expectedOffset = kHeaderSize + std::uint64_t{m_tableSize};
     for (std::uint32_t i = 0; i < m_count; ++i) {
         if (table.size() - at < kRecordFixedSize)
             return ArtStatus::failure(entryMessage(i, "record runs past the end of the entry table"));
@@ -107,7 +106,17 @@ ArtStatus ArtFileReader::readTable()
             if (order > 0)
                 return ArtStatus::failure(entryMessage(i, "is out of order (names must be sorted bytewise)"));
         }
+        entries.push_back(std::move(entry));
+    }
+    if (at != table.size())
+        return ArtStatus::failure("entry table has " + std::to_string(table.size() - at)
+                                  + " bytes after its last record");
 
+    // Then the data: entries must tile the rest of the file in table order, with no gaps,
+    // overlaps or aliases. Every comparison is arranged so that nothing can overflow.
+    std::uint64_t expectedOffset = kHeaderSize + std::uint64_t{m_tableSize};
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const ArtEntry& entry = entries[i];
         if (entry.offset > fileSize)
             return ArtStatus::failure(entryMessage(i, "offset is beyond the end of the file"));
         if (entry.offset != expectedOffset)
@@ -117,11 +126,7 @@ ArtStatus ArtFileReader::readTable()
         if (entry.length > fileSize - entry.offset)
             return ArtStatus::failure(entryMessage(i, "is truncated: its data runs past the end of the file"));
         expectedOffset += entry.length;
-        entries.push_back(std::move(entry));
     }
-    if (at != table.size())
-        return ArtStatus::failure("entry table has " + std::to_string(table.size() - at)
-                                  + " bytes after its last record");
     if (expectedOffset != fileSize)
         return ArtStatus::failure(std::to_string(fileSize - expectedOffset) + " trailing bytes after the last entry");
     // Checked last so that damage anywhere gets a precise message first; this catches what
