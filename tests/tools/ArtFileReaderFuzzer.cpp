@@ -49,12 +49,11 @@ void checkCanonical(const ArtFileReader& reader, const std::vector<std::vector<u
     std::vector<std::string> names;
     for (const ArtEntry& entry : reader.entries())
         names.push_back(entry.name);
-    ArtFileWriter writer(fd.get());
+    ArtFileWriter writer(fd.get(), kFuzzBufferSize);
     require(writer.begin(names).ok());
-    std::vector<unsigned char> buffer(kFuzzBufferSize);
     for (const std::vector<unsigned char>& content : contents) {
         std::size_t given = 0;
-        require(writer.addEntry(buffer, [&](std::span<unsigned char> piece, std::size_t& got) {
+        require(writer.addEntry([&](std::span<unsigned char> piece, std::size_t& got) {
             got = std::min(piece.size(), content.size() - given);
             if (got > 0)
                 std::memcpy(piece.data(), content.data() + given, got);

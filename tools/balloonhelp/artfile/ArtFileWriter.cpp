@@ -5,13 +5,15 @@
 #include "ArtNames.h"
 #include "LittleEndian.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
+#include <fcntl.h>
 #include <unistd.h>
 
 using namespace ArtFormat;
 
-ArtFileWriter::ArtFileWriter(int fd) : m_fd(fd) {}
+ArtFileWriter::ArtFileWriter(int fd, std::size_t bufferSize) : m_fd(fd), m_buffer(std::max<std::size_t>(bufferSize, 1)) {}
 
 ArtStatus ArtFileWriter::begin(std::vector<std::string> names)
 {
@@ -33,29 +35,33 @@ ArtStatus ArtFileWriter::begin(std::vector<std::string> names)
     for (std::string& name : names)
         m_entries.push_back(ArtEntry{std::move(name), 0, 0, 0});
     m_added = 0;
-    m_position = 0;
-
-    // Placeholder header and table; finish() overwrites them in place.
-    const std::vector<unsigned char> zeros(kHeaderSize + m_tableSize, 0);
-    return writeAll(zeros.data(), zeros.size());
+    m_buffered = 0;
+    // Data starts after the header and table, which finish() writes once they are known.
+    m_written = kHeaderSize + std::uint64_t{m_tableSize};
+    return ArtStatus::success();
 }
 
-ArtStatus ArtFileWriter::addEntry(std::span<unsigned char> buffer, const Fill& fill)
+ArtStatus ArtFileWriter::addEntry(const Fill& fill)
 {
     if (m_added >= m_entries.size())
         return ArtStatus::failure("more entries added than announced");
     ArtEntry& entry = m_entries[m_added];
-    entry.offset = m_position;
+    entry.offset = m_written + m_buffered;
     ArtChecksum checksum;
     for (;;) {
+        if (m_buffered == m_buffer.size()) {
+            if (ArtStatus status = flush(); !status.ok())
+                return status;
+        }
+        const std::span<unsigned char> space(m_buffer.data() + m_buffered, m_buffer.size() - m_buffered);
         std::size_t got = 0;
-        if (ArtStatus status = fill(buffer, got); !status.ok())
+        if (ArtStatus status = fill(space, got); !status.ok())
             return status;
         if (got == 0)
             break;
-        checksum.add(buffer.data(), got);
-        if (ArtStatus status = writeAll(buffer.data(), got); !status.ok())
-            return status;
+        got = std::min(got, space.size());
+        checksum.add(space.data(), got);
+        m_buffered += got;
         entry.length += got;
     }
     entry.crc = checksum.value();
@@ -67,6 +73,8 @@ ArtStatus ArtFileWriter::finish()
 {
     if (m_added != m_entries.size())
         return ArtStatus::failure("fewer entries added than announced");
+    if (ArtStatus status = flush(); !status.ok())
+        return status;
     const std::vector<unsigned char> table = encodeTable();
     std::array<unsigned char, kHeaderSize> header{};
     std::copy(kMagic.begin(), kMagic.end(), header.begin());
@@ -96,21 +104,20 @@ std::vector<unsigned char> ArtFileWriter::encodeTable() const
     return table;
 }
 
-ArtStatus ArtFileWriter::writeAll(const unsigned char* data, std::size_t size)
+ArtStatus ArtFileWriter::flush()
 {
-    while (size > 0) {
-        const ssize_t put = ::write(m_fd, data, size);
-        if (put < 0) {
-            if (errno == EINTR)
-                continue;
-            return ArtStatus::systemFailure("cannot write", errno);
-        }
-        if (put == 0)
-            return ArtStatus::failure("cannot write: no progress");
-        data += put;
-        size -= static_cast<std::size_t>(put);
-        m_position += static_cast<std::uint64_t>(put);
-    }
+    if (m_buffered == 0)
+        return ArtStatus::success();
+    const std::uint64_t start = m_written;
+    if (ArtStatus status = writeAllAt(start, m_buffer.data(), m_buffered); !status.ok())
+        return status;
+    m_written += m_buffered;
+    m_buffered = 0;
+#ifdef SYNC_FILE_RANGE_WRITE
+    // Starts writing this piece to disk now, while the next is being read, so the final fsync
+    // has little left to wait for. Only a hint: fsync still decides durability.
+    ::sync_file_range(m_fd, static_cast<off_t>(start), static_cast<off_t>(m_written - start), SYNC_FILE_RANGE_WRITE);
+#endif
     return ArtStatus::success();
 }
 

@@ -11,28 +11,32 @@
 
 // Writes an art file to a seekable descriptor in one pass over the data: a placeholder header
 // and table first, then each entry's data, then the real table once lengths and CRCs are known.
+// Data goes through one fixed buffer that collects many small entries per write.
 class ArtFileWriter {
 public:
-    // Fills buffer with the next piece of an entry's data and sets got; got == 0 ends the entry.
-    using Fill = std::function<ArtStatus(std::span<unsigned char> buffer, std::size_t& got)>;
+    // Puts the next piece of an entry's data into space and sets got; got == 0 ends the entry.
+    using Fill = std::function<ArtStatus(std::span<unsigned char> space, std::size_t& got)>;
 
-    explicit ArtFileWriter(int fd);
+    explicit ArtFileWriter(int fd, std::size_t bufferSize);
 
     // names must already be in table order and obey the naming rules the reader enforces.
     ArtStatus begin(std::vector<std::string> names);
-    // Streams the next entry, in the order given to begin(), through buffer.
-    ArtStatus addEntry(std::span<unsigned char> buffer, const Fill& fill);
-    // Writes the real header and table over the placeholders. Does not sync or close.
+    // Streams the next entry, in the order given to begin().
+    ArtStatus addEntry(const Fill& fill);
+    // Writes the last data and then the real header and table over the placeholders.
+    // Does not sync or close.
     ArtStatus finish();
 
 private:
-    ArtStatus writeAll(const unsigned char* data, std::size_t size);
+    ArtStatus flush();
     ArtStatus writeAllAt(std::uint64_t offset, const unsigned char* data, std::size_t size);
     std::vector<unsigned char> encodeTable() const;
 
     int m_fd;
+    std::vector<unsigned char> m_buffer;
+    std::size_t m_buffered = 0;
     std::vector<ArtEntry> m_entries;
     std::size_t m_added = 0;
-    std::uint64_t m_position = 0;
+    std::uint64_t m_written = 0;  // bytes of the file already handed to the system
     std::uint32_t m_tableSize = 0;
 };

@@ -74,19 +74,24 @@ ArtStatus ArtPacker::listFiles(const std::string& folder)
         const std::string name = item->d_name;
         if (name == "." || name == "..")
             continue;
-        struct stat info {};
-        if (::fstatat(m_folder.get(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
-            status = ArtStatus::systemFailure("cannot inspect " + joined(folder, name), errno);
-            break;
+        // The listing usually says what each name is; ask the file system only when it does not.
+        unsigned char type = item->d_type;
+        if (type == DT_UNKNOWN) {
+            struct stat info {};
+            if (::fstatat(m_folder.get(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
+                status = ArtStatus::systemFailure("cannot inspect " + joined(folder, name), errno);
+                break;
+            }
+            type = S_ISDIR(info.st_mode) ? DT_DIR : S_ISLNK(info.st_mode) ? DT_LNK : S_ISREG(info.st_mode) ? DT_REG : DT_FIFO;
         }
-        if (S_ISDIR(info.st_mode))
+        if (type == DT_DIR)
             continue;
         // A link could smuggle in a file from anywhere; refusing is clearer than skipping it.
-        if (S_ISLNK(info.st_mode)) {
+        if (type == DT_LNK) {
             status = ArtStatus::failure(joined(folder, name) + " is a symbolic link; art files hold only regular files");
             break;
         }
-        if (!S_ISREG(info.st_mode)) {
+        if (type != DT_REG) {
             status = ArtStatus::failure(joined(folder, name) + " is not a regular file");
             break;
         }
@@ -132,10 +137,9 @@ ArtStatus ArtPacker::createOutput(const std::string& artPath)
 ArtStatus ArtPacker::writeEntries(const std::string& folder)
 {
     const std::string shownTemp = ArtNames::printable(m_tempPath);
-    ArtFileWriter writer(m_output.get());
+    ArtFileWriter writer(m_output.get(), ArtFormat::kStreamBufferSize);
     if (ArtStatus status = writer.begin(m_names); !status.ok())
         return status.withContext(shownTemp);
-    std::vector<unsigned char> buffer(ArtFormat::kStreamBufferSize);
     for (const std::string& name : m_names) {
         // The folder may have changed since it was listed: open without following links or
         // blocking on a FIFO, then check again what was opened.
@@ -147,20 +151,29 @@ ArtStatus ArtPacker::writeEntries(const std::string& folder)
             return ArtStatus::systemFailure("cannot inspect " + joined(folder, name), errno);
         if (!S_ISREG(info.st_mode))
             return ArtStatus::failure(joined(folder, name) + " is not a regular file");
-        ::posix_fadvise(in.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
 
+        // An entry is the file's first st_size bytes as of now, the same snapshot tar takes;
+        // stopping there also saves a read per file that would only return end-of-file.
+        std::uint64_t left = static_cast<std::uint64_t>(info.st_size);
         bool readFailed = false;
-        const ArtStatus status = writer.addEntry(buffer, [&](std::span<unsigned char> piece, std::size_t& got) {
+        const ArtStatus status = writer.addEntry([&](std::span<unsigned char> space, std::size_t& got) {
+            got = 0;
+            if (left == 0)
+                return ArtStatus::success();
+            const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(space.size(), left));
             for (;;) {
-                const ssize_t n = ::read(in.get(), piece.data(), piece.size());
-                if (n >= 0) {
+                const ssize_t n = ::read(in.get(), space.data(), want);
+                if (n > 0) {
                     got = static_cast<std::size_t>(n);
+                    left -= got;
                     return ArtStatus::success();
                 }
-                if (errno != EINTR) {
-                    readFailed = true;
-                    return ArtStatus::systemFailure("cannot read " + joined(folder, name), errno);
-                }
+                if (n < 0 && errno == EINTR)
+                    continue;
+                readFailed = true;
+                if (n == 0)
+                    return ArtStatus::failure(joined(folder, name) + " shrank while it was being packed");
+                return ArtStatus::systemFailure("cannot read " + joined(folder, name), errno);
             }
         });
         if (!status.ok())
