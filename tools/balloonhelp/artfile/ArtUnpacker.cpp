@@ -149,11 +149,13 @@ ArtStatus ArtUnpacker::putInPlace(const ArtFileReader& reader, const std::string
         const std::string staged = std::to_string(m_placed);
         // renameat never follows a symbolic link at the destination: it replaces the link
         // itself, so a link planted in the folder cannot send an entry elsewhere.
-        if (::renameat(m_staging.get(), staged.c_str(), m_folder.get(), entries[m_placed].name.c_str()) != 0)
+        if (::renameat(m_staging.get(), staged.c_str(), m_folder.get(), entries[m_placed].name.c_str()) != 0) {
+            const int error = errno;
             return ArtStatus::systemFailure("cannot put entry " + staged + " in place as "
                                                 + ArtNames::printable(folder + "/" + entries[m_placed].name)
-                                                + " (the folder is partly updated)",
-                                            errno);
+                                                + (m_placed > 0 ? " (the folder is partly updated)" : ""),
+                                            error);
+        }
     }
     m_staging.close();
     ::unlinkat(m_folder.get(), m_stagingName.c_str(), AT_REMOVEDIR);
