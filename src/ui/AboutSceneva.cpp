@@ -28,6 +28,11 @@ QPointer<AboutSceneva>& openWindow()
     return window;
 }
 
+// The one-line labels are 12 high for a 12-point face, less than a line of it. Set on the
+// bottom edge, only the room above the capitals is cut, where centring would also cut the
+// descenders of "g" and "p".
+constexpr Qt::Alignment kShortLine = Qt::AlignBottom;
+
 template <typename Label>
 Label* styled(Label* label, const char* name, const QFont& font, const QColor& colour, Qt::Alignment alignment)
 {
@@ -36,21 +41,21 @@ Label* styled(Label* label, const char* name, const QFont& font, const QColor& c
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, colour);
     label->setPalette(palette);
-    label->setAlignment(alignment | Qt::AlignVCenter);
+    label->setAlignment(alignment & Qt::AlignVertical_Mask ? alignment : alignment | Qt::AlignVCenter);
     return label;
 }
 
 // The captions and links of the group box; their rectangles are in window coordinates.
 QLabel* caption(QGroupBox* box, const char* name, const QString& text, const QRect& rect)
 {
-    auto* label = styled(new QLabel(text, box), name, macFont("Helvetica", 12, FontStyle::Bold), Qt::black, Qt::AlignRight);
+    auto* label = styled(new QLabel(text, box), name, macFont("Helvetica", 12, FontStyle::Bold), Qt::black, Qt::AlignRight | kShortLine);
     label->setGeometry(rect.translated(-kGroupRect.topLeft()));
     return label;
 }
 
 LinkLabel* link(QGroupBox* box, const char* name, const QString& text, const QRect& rect)
 {
-    auto* label = styled(new LinkLabel(text, box), name, macFont("Helvetica", 12), QColor(0, 0, 255), Qt::AlignRight);
+    auto* label = styled(new LinkLabel(text, box), name, macFont("Helvetica", 12), QColor(0, 0, 255), Qt::AlignRight | kShortLine);
     label->setGeometry(rect.translated(-kGroupRect.topLeft()));
     return label;
 }
@@ -128,7 +133,7 @@ void AboutSceneva::createControls()
     m_StaticText5->setGeometry(119, 276, 400, 20);
 
     m_AppVersion = styled(new QLabel(QStringLiteral("Version"), this), "AppVersion", macFont("Helvetica", 12),
-                          Qt::black, Qt::AlignRight);
+                          Qt::black, Qt::AlignRight | kShortLine);
     m_AppVersion->setGeometry(519, 23, 100, 12);
     AppVersion_Open();
 

@@ -1,0 +1,66 @@
+#include "UiFixture.h"
+
+#include "ui/AboutSceneva.h"
+#include "ui/BuiltinPictures.h"
+#include "ui/MainWin.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QSignalSpy>
+
+namespace {
+constexpr int kOpenSequenceLimitMs = 20000;
+}
+
+DemoVolume& UiFixture::volume()
+{
+    static DemoVolume demo(QStringLiteral("10.6"));
+    return demo;
+}
+
+UiFixture::UiFixture(const QString& executable)
+{
+    QDir().mkpath(m_home.path() + QStringLiteral("/Library/Preferences"));
+    HostOptions options = TestPlatform::optionsFor(volume().root(), m_home.path());
+    if (!executable.isEmpty())
+        options.executable = executable;
+    BuiltinPictures::resetForTesting();
+    m_platform = std::make_unique<TestPlatform>(options);
+}
+
+UiFixture::~UiFixture()
+{
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (qobject_cast<MainWin*>(window) || qobject_cast<AboutSceneva*>(window))
+            delete window;
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    m_platform.reset();
+    BuiltinPictures::resetForTesting();
+}
+
+bool UiFixture::isValid() const
+{
+    return volume().isValid() && m_home.isValid();
+}
+
+MainWin* UiFixture::openMainWin()
+{
+    MainWin* window = MainWin::instance();
+    QSignalSpy opened(window, &MainWin::openSequenceFinished);
+    if (!opened.wait(kOpenSequenceLimitMs))
+        return nullptr;
+    return window;
+}
+
+QRect windowRect(const MainWin* window, const QWidget* control)
+{
+    return QRect(control->mapTo(window->centralWidget(), QPoint(0, 0)), control->size());
+}
+
+void drainEvents()
+{
+    for (int turn = 0; turn < 200; ++turn) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+    }
+}

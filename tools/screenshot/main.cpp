@@ -1,0 +1,136 @@
+// Starts the program on a volume and home folder given as the program's own options, waits
+// for the main window's open sequence, and renders the windows to PNG files:
+//   sceneva-screenshot --out DIR [program options]
+// Prints the path of every file written; exits non-zero when no window could be rendered.
+
+#include "CapturingDialogs.h"
+#include "app/Startup.h"
+#include "platform/HostSystem.h"
+#include "platform/Options.h"
+#include "platform/Platform.h"
+#include "platform/QtDesktop.h"
+#include "platform/QtScheduler.h"
+#include "platform/ShellCommandRunner.h"
+#include "ui/AboutSceneva.h"
+#include "ui/MainWin.h"
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QTabWidget>
+#include <QTextStream>
+#include <QTimer>
+#include <chrono>
+
+namespace {
+
+constexpr std::chrono::seconds kOpenSequenceLimit{30};
+
+int fail(const QString& message)
+{
+    QTextStream(stderr) << "sceneva-screenshot: " << message << Qt::endl;
+    return 1;
+}
+
+// Takes --out DIR or --out=DIR out of the arguments, which otherwise belong to the program.
+QString takeOutputFolder(QStringList& arguments)
+{
+    QString folder;
+    for (int i = 1; i < arguments.size(); ++i) {
+        const QString& argument = arguments.at(i);
+        if ((argument == u"--out" || argument == u"-out") && i + 1 < arguments.size()) {
+            folder = arguments.at(i + 1);
+            arguments.remove(i, 2);
+            --i;
+        } else if (argument.startsWith(u"--out=")) {
+            folder = argument.mid(6);
+            arguments.remove(i);
+            --i;
+        }
+    }
+    return folder;
+}
+
+// The open window of that class, without creating one as the windows' own accessors would.
+template <typename Window>
+Window* openWindow()
+{
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (auto* found = qobject_cast<Window*>(window))
+            return found;
+    return nullptr;
+}
+
+// Runs the event loop until the main window has opened, a quit was asked for, or time is up.
+void waitForOpenSequence(CapturingDialogs& dialogs)
+{
+    QEventLoop loop;
+    QTimer::singleShot(kOpenSequenceLimit, &loop, &QEventLoop::quit);
+    QObject::connect(&dialogs, &CapturingDialogs::quitRequestedSignal, &loop, &QEventLoop::quit);
+    if (MainWin* main = openWindow<MainWin>())
+        QObject::connect(main, &MainWin::openSequenceFinished, &loop, &QEventLoop::quit);
+    if (!dialogs.quitRequested())
+        loop.exec();
+}
+
+bool save(QWidget* window, const QDir& folder, const QString& name, QStringList& files)
+{
+    QApplication::processEvents();
+    const QString file = folder.filePath(name);
+    if (!window->grab().save(file))
+        return false;
+    files.append(file);
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Sceneva"));
+
+    QStringList arguments = QApplication::arguments();
+    const QString outputFolder = takeOutputFolder(arguments);
+    if (outputFolder.isEmpty())
+        return fail(QStringLiteral("--out DIR is required"));
+    QString error;
+    auto options = parseOptions(arguments, &error);
+    if (!options)
+        return fail(error);
+    options->host.executable = QStringLiteral(SCENEVA_BUNDLE_EXECUTABLE);
+    const QDir folder(outputFolder);
+    if (!folder.mkpath(QStringLiteral(".")))
+        return fail(QStringLiteral("cannot create %1").arg(outputFolder));
+
+    HostSystem system(options->host);
+    QtScheduler scheduler;
+    CapturingDialogs dialogs(folder);
+    ShellCommandRunner runner;
+    QtDesktop desktop;
+    Platform platform{system, scheduler, dialogs, runner, desktop};
+    installPlatform(&platform);
+
+    startProgram();
+    waitForOpenSequence(dialogs);
+
+    QStringList files = dialogs.files();
+    if (MainWin* main = openWindow<MainWin>()) {
+        main->TabMenu()->setCurrentIndex(0);
+        save(main, folder, QStringLiteral("main-login-image.png"), files);
+        main->TabMenu()->setCurrentIndex(1);
+        save(main, folder, QStringLiteral("main-login-logo.png"), files);
+        main->TabMenu()->setCurrentIndex(0);
+        main->AboutScenevaMenu_Action();
+        save(AboutSceneva::instance(), folder, QStringLiteral("about.png"), files);
+    }
+    for (const QString& file : files)
+        QTextStream(stdout) << file << Qt::endl;
+
+    // Windows first: they must not outlive the platform they were built on.
+    delete openWindow<AboutSceneva>();
+    delete openWindow<MainWin>();
+    installPlatform(nullptr);
+    return files.isEmpty() ? 1 : 0;
+}
