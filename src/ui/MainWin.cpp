@@ -16,6 +16,7 @@
 #include "platform/Platform.h"
 #include "platform/Scheduler.h"
 
+#include <QAction>
 #include <QCloseEvent>
 #include <QLabel>
 #include <QMenuBar>

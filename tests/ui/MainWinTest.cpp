@@ -342,13 +342,16 @@ private slots:
         QVERIFY(window);
         window->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(window));
+        const auto aboutWindows = [] {
+            int count = 0;
+            for (QWidget* top : QApplication::topLevelWidgets())
+                count += qobject_cast<AboutSceneva*>(top) && top->isVisible();
+            return count;
+        };
         QTest::keyClick(window, Qt::Key_I, Qt::ControlModifier);
+        QCOMPARE(aboutWindows(), 1);
         MenuBar1::instance().AboutScenevaMenu()->trigger();
-
-        int aboutWindows = 0;
-        for (QWidget* top : QApplication::topLevelWidgets())
-            aboutWindows += qobject_cast<AboutSceneva*>(top) && top->isVisible();
-        QCOMPARE(aboutWindows, 1);
+        QCOMPARE(aboutWindows(), 1);
     }
 
     void quitClosesTheMainWindowWhichEndsTheProgramOnce()
