@@ -13,17 +13,22 @@ using namespace std::chrono_literals;
 
 namespace {
 
-QCoro::Task<> createFolder(const FileHandle& folder)
+// The steps are named locals: GCC 12 destroys temporaries inside a co_await expression twice when
+// the awaited coroutine throws.
+QCoro::Task<> createFolder(FileHandle folder)
 {
-    co_await withThreeAttempts([folder] { folder.createFolder(); }, [folder] { return folder.exists(); });
+    std::function<void()> step = [folder] { folder.createFolder(); };
+    std::function<bool()> check = [folder] { return folder.exists(); };
+    co_await withThreeAttempts(std::move(step), std::move(check));
 }
 
 // The copy keeps the file's name, so the check looks for that name in the target folder.
-QCoro::Task<> copyInto(const FileHandle& file, const FileHandle& folder)
+QCoro::Task<> copyInto(FileHandle file, FileHandle folder)
 {
     const FileHandle copied = folder.child(file.name());
-    co_await withThreeAttempts([file, folder] { file.copyInto(folder); },
-                               [copied] { return !copied.isEmpty() && copied.exists(); });
+    std::function<void()> step = [file, folder] { file.copyInto(folder); };
+    std::function<bool()> check = [copied] { return !copied.isEmpty() && copied.exists(); };
+    co_await withThreeAttempts(std::move(step), std::move(check));
 }
 
 } // namespace

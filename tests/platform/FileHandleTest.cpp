@@ -5,6 +5,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <fstream>
+#include <memory>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -42,8 +43,9 @@ class FileHandleTest : public QObject {
 private slots:
     void init()
     {
-        QVERIFY(m_dir.isValid());
-        m_root = fs::path(m_dir.path().toStdString());
+        m_dir = std::make_unique<QTemporaryDir>();
+        QVERIFY(m_dir->isValid());
+        m_root = fs::path(m_dir->path().toStdString());
     }
 
     void shellFormReadsBackAsTheNativePathForEveryByte()
@@ -67,7 +69,7 @@ private slots:
         const QByteArray hostile = "x'; touch pwned; echo \"$(touch pwned2)`touch pwned3` *\n;|&<>";
         const FileHandle handle(m_root / hostile.toStdString());
         QProcess shell;
-        shell.setWorkingDirectory(m_dir.path());
+        shell.setWorkingDirectory(m_dir->path());
         shell.start(QStringLiteral("/bin/sh"), {QStringLiteral("-s")});
         shell.waitForStarted();
         shell.write("printf '%s' " + handle.shellPath() + "\n");
@@ -164,7 +166,7 @@ private slots:
     }
 
 private:
-    QTemporaryDir m_dir;
+    std::unique_ptr<QTemporaryDir> m_dir;
     fs::path m_root;
 };
 
