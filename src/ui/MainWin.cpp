@@ -15,6 +15,15 @@
 #include "platform/Dialogs.h"
 #include "platform/Platform.h"
 #include "platform/Scheduler.h"
+#include "app/ArtworkLocations.h"
+#include "app/ProgramState.h"
+#include "app/StartupFailure.h"
+#include "app/VersionGate.h"
+#include "artwork/CurrentArtworkPreview.h"
+#include "platform/MissingObject.h"
+#include "platform/SystemInfo.h"
+#include "store/FirstRunBackup.h"
+#include "store/SubfolderDeleteLoop.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -26,6 +35,8 @@
 #include <QStyle>
 #include <QTabWidget>
 #include <QTimer>
+
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -295,12 +306,177 @@ void MainWin::closeEvent(QCloseEvent* event)
 
 QCoro::Task<> MainWin::Event_Open()
 {
+    bool missing = false;
+    try {
+        co_await openSequence();
+    } catch (const MissingObject&) {
+        missing = true;
+    }
+    if (missing)
+        co_await showStartupFailure(problemText(QStringLiteral("#104")));
     emit openSequenceFinished();
-    co_return;
+}
+
+QCoro::Task<> MainWin::openSequence()
+{
+    SystemInfo& system = platform().system;
+    const auto code = VersionGate::classify(system);
+    if (!code) {
+        co_await showStartupFailure(VersionGate::refusalProblem());
+        co_return;
+    }
+    SysVer = *code;
+    const ArtworkLocations at(system, SysVer);
+    // The working folder is the only record that the backup was taken. (Awaits stay out of
+    // conditions and switch statements: GCC 12 cannot compile them there.)
+    const bool firstStart = !at.workingFolder().exists();
+    bool goOn = true;
+    if (SysVer == SystemCode::MountainLion || SysVer == SystemCode::Lion74) {
+        const bool mountainLion = SysVer == SystemCode::MountainLion;
+        if (firstStart)
+            goOn = mountainLion ? co_await FirstRun10_8() : co_await FirstRun10_7_4();
+        if (!goOn)
+            co_return;
+        FirstRunBackup backup(at);
+        co_await backup.ensureArtFileBackup();
+        goOn = mountainLion ? co_await DrawCurrentImage10_8() : co_await DrawCurrentImage10_7_4();
+        if (!goOn)
+            co_return;
+        DrawCurrentLogo10_7();
+    } else if (SysVer == SystemCode::Lion) {
+        if (firstStart)
+            goOn = co_await FirstRun10_7();
+        if (!goOn)
+            co_return;
+        co_await DrawCurrentImage10_7();
+        DrawCurrentLogo10_7();
+    } else {
+        if (firstStart) {
+            goOn = co_await FirstRun10_56();
+            if (goOn && at.oldPrefsFolder().exists())
+                goOn = co_await FirstRun_for_version();
+        }
+        if (!goOn)
+            co_return;
+        co_await DrawCurrentImage10_56();
+        DrawCurrentLogo();
+    }
+    co_await platform().scheduler.pause(100ms);
 }
 
 QCoro::Task<> MainWin::Event_Close()
 {
+    if (SysVer == SystemCode::Lion74 || SysVer == SystemCode::MountainLion) {
+        FileHandle staging;
+        try {
+            staging = ArtworkLocations(platform().system, SysVer).desktopTemp();
+        } catch (const MissingObject&) {
+            // Nothing to empty when the home folder has gone; the program still quits.
+        }
+        co_await SubfolderDeleteLoop(staging);
+        co_await platform().scheduler.pause(200ms);
+    }
     platform().dialogs.quit();
-    co_return;
+}
+
+void MainWin::BringAppToTheFront()
+{
+    platform().desktop.bringToFront();
+}
+
+QCoro::Task<> MainWin::SubfolderDeleteLoop(FileHandle folder)
+{
+    co_await subfolderDeleteLoop(std::move(folder));
+}
+
+QCoro::Task<bool> MainWin::firstRun(qint32 code)
+{
+    const ArtworkLocations at(platform().system, code);
+    FirstRunBackup backup(at);
+    co_return co_await backup.takeBackup();
+}
+
+QCoro::Task<bool> MainWin::FirstRun10_56()
+{
+    co_return co_await firstRun(SysVer == SystemCode::Leopard ? SystemCode::Leopard : SystemCode::SnowLeopard);
+}
+
+QCoro::Task<bool> MainWin::FirstRun10_7()
+{
+    co_return co_await firstRun(SystemCode::Lion);
+}
+
+QCoro::Task<bool> MainWin::FirstRun10_7_4()
+{
+    co_return co_await firstRun(SystemCode::Lion74);
+}
+
+QCoro::Task<bool> MainWin::FirstRun10_8()
+{
+    co_return co_await firstRun(SystemCode::MountainLion);
+}
+
+QCoro::Task<bool> MainWin::FirstRun_for_version()
+{
+    const ArtworkLocations at(platform().system, SysVer);
+    FirstRunBackup backup(at);
+    co_return co_await backup.takeOverEarlierBackup();
+}
+
+QCoro::Task<bool> MainWin::drawCurrentImage(qint32 code)
+{
+    const ArtworkLocations at(platform().system, code);
+    if (!at.usesArtFile()) {
+        IWCur()->setPicture(co_await CurrentArtworkPreview::currentImage(at));
+        co_return true;
+    }
+    // On art-file systems a missing entry means the tool failed, which the program cannot
+    // recover from: it says so and quits, also when a job asked for the preview.
+    bool missing = false;
+    try {
+        IWCur()->setPicture(co_await CurrentArtworkPreview::currentImage(at));
+    } catch (const MissingObject&) {
+        missing = true;
+    }
+    if (missing) {
+        co_await showStartupFailure(CurrentArtworkPreview::failureProblem(code));
+        co_return false;
+    }
+    co_return true;
+}
+
+QCoro::Task<bool> MainWin::DrawCurrentImage10_56()
+{
+    co_return co_await drawCurrentImage(SysVer == SystemCode::Leopard ? SystemCode::Leopard : SystemCode::SnowLeopard);
+}
+
+QCoro::Task<bool> MainWin::DrawCurrentImage10_7()
+{
+    co_return co_await drawCurrentImage(SystemCode::Lion);
+}
+
+QCoro::Task<bool> MainWin::DrawCurrentImage10_7_4()
+{
+    co_return co_await drawCurrentImage(SystemCode::Lion74);
+}
+
+QCoro::Task<bool> MainWin::DrawCurrentImage10_8()
+{
+    co_return co_await drawCurrentImage(SystemCode::MountainLion);
+}
+
+void MainWin::drawCurrentLogo(qint32 code)
+{
+    const ArtworkLocations at(platform().system, code);
+    LogoCur()->setBackdrop(CurrentArtworkPreview::currentLogo(at, BuiltinPictures::NoLG2()));
+}
+
+void MainWin::DrawCurrentLogo()
+{
+    drawCurrentLogo(SysVer == SystemCode::Leopard ? SystemCode::Leopard : SystemCode::SnowLeopard);
+}
+
+void MainWin::DrawCurrentLogo10_7()
+{
+    drawCurrentLogo(SystemCode::Lion);
 }

@@ -63,6 +63,19 @@ public:
     QCoro::Task<> Event_Open();
     QCoro::Task<> Event_Close();
 
+    void BringAppToTheFront();
+    QCoro::Task<> SubfolderDeleteLoop(FileHandle folder);
+
+    // Previews of the current artwork. The image previews answer false when their failure has
+    // ended the program, so the caller stops; otherwise a missing file reaches the caller as
+    // MissingObject.
+    QCoro::Task<bool> DrawCurrentImage10_56();
+    QCoro::Task<bool> DrawCurrentImage10_7();
+    QCoro::Task<bool> DrawCurrentImage10_7_4();
+    QCoro::Task<bool> DrawCurrentImage10_8();
+    void DrawCurrentLogo();
+    void DrawCurrentLogo10_7();
+
     // The program state; the jobs read and change it here.
     FileHandle Pfad;
     FileHandle PfadLogo;
@@ -75,9 +88,20 @@ signals:
 protected:
     void closeEvent(QCloseEvent* event) override;
 
+    // The first-run backups; false when their failure has ended the program.
+    QCoro::Task<bool> FirstRun10_56();
+    QCoro::Task<bool> FirstRun10_7();
+    QCoro::Task<bool> FirstRun10_7_4();
+    QCoro::Task<bool> FirstRun10_8();
+    QCoro::Task<bool> FirstRun_for_version();
+
 private:
     MainWin();
     void createControls(QWidget* content);
+    QCoro::Task<> openSequence();
+    QCoro::Task<bool> firstRun(qint32 code);
+    QCoro::Task<bool> drawCurrentImage(qint32 code);
+    void drawCurrentLogo(qint32 code);
 
     QTimer* m_Timer1 = nullptr;
     QTabWidget* m_TabMenu = nullptr;
