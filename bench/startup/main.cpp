@@ -65,13 +65,21 @@ int runSceneva(int argc, char** argv, const QString& root, const QString& home)
     return status;
 }
 
+// Shown means painted once, as the program's previews count as shown once they are drawn.
+class MinimalWindow : public QWidget {
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
+    }
+};
+
 int runMinimal(int argc, char** argv)
 {
     QApplication application(argc, argv);
-    QWidget window;
+    MinimalWindow window;
     window.setFixedSize(640, 300);
     window.show();
-    QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
     return QApplication::exec();
 }
 
