@@ -2,6 +2,7 @@
 
 #include "platform/Dialogs.h"
 #include "platform/Platform.h"
+#include "ui/MenuBar1.h"
 
 QString startupFailureText(const QString& problem)
 {
@@ -15,7 +16,8 @@ QString problemText(const QString& number)
 
 QCoro::Task<> showStartupFailure(const QString& problem)
 {
-    Dialogs& dialogs = platform().dialogs;
-    co_await dialogs.messageBox(startupFailureText(problem));
-    dialogs.quit();
+    co_await platform().dialogs.messageBox(startupFailureText(problem));
+    // Quitting closes the main window like the Quit command, so its close handler still empties
+    // the staging folder that a failed start may have filled.
+    MenuBar1::quitCommand();
 }

@@ -129,5 +129,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(VersionGateTest)
+QTEST_MAIN(VersionGateTest)
 #include "VersionGateTest.moc"

@@ -107,5 +107,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(FirstRunBackupTest)
+QTEST_MAIN(FirstRunBackupTest)
 #include "FirstRunBackupTest.moc"
