@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, runs every test headless, then fuzzes the art-file reader
-# briefly (FUZZ_SECONDS, default 10; 0 skips it).
+# Installs what is missing, builds, fuzzes the art-file reader briefly (FUZZ_SECONDS, default 10;
+# 0 skips it), then runs every test headless.
 set -euo pipefail
 top="$(cd "$(dirname "$0")/.." && pwd)"
 build="${SCENEVA_BUILD_DIR:-$top/build}"
 "$top/scripts/build.sh"
-export QT_QPA_PLATFORM=offscreen
-(cd "$build" && ctest --output-on-failure -j"$(nproc)" --timeout 300)
 seconds="${FUZZ_SECONDS:-10}"
 if [ "$seconds" -gt 0 ]; then
   "$top/scripts/fuzz-artfile.sh" "$seconds" 2>&1 | tail -n 3
 fi
+export QT_QPA_PLATFORM=offscreen
+cd "$build"
+ctest --output-on-failure -j"$(nproc)" --timeout 300
