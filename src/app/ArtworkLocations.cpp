@@ -92,12 +92,6 @@ FileHandle ArtworkLocations::lionTexture(SystemInfo& system)
     return descend(system.systemFolder(), textureImage);
 }
 
-FileHandle ArtworkLocations::systemVersionPlist(SystemInfo& system)
-{
-    return descend(system.systemFolder(), {QStringLiteral("Library"), QStringLiteral("CoreServices"),
-                                           QStringLiteral("SystemVersion.plist")});
-}
-
 FileHandle ArtworkLocations::imageFile() const
 {
     return descend(m_system.systemFolder(), m_row.imageFile);

@@ -44,7 +44,6 @@ public:
     // Code-independent files that decide the version gate.
     static FileHandle defaultDesktop(SystemInfo& system);
     static FileHandle lionTexture(SystemInfo& system);
-    static FileHandle systemVersionPlist(SystemInfo& system);
 
     const ArtworkRow& row() const { return m_row; }
     bool usesArtFile() const { return !m_row.artEntries.isEmpty(); }

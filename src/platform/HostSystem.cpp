@@ -1,5 +1,6 @@
 #include "HostSystem.h"
 
+#include "MissingObject.h"
 #include "SystemVersion.h"
 
 #include <QGuiApplication>
@@ -33,7 +34,7 @@ std::optional<qint32> HostSystem::systemVersion()
             return std::nullopt;
         const auto version = productVersionFromPlist(*content);
         return version ? encodeSystemVersion(*version) : std::nullopt;
-    } catch (...) {
+    } catch (const MissingObject&) {
         return std::nullopt;
     }
 }
