@@ -55,7 +55,13 @@ FileHandle HostSystem::systemFolder()
 
 FileHandle HostSystem::libraryFolder()
 {
-    return FileHandle(std::filesystem::path(m_options.home.toStdString())).child(QStringLiteral("Library"));
+    // Every Mac home has its Library folder; a Linux home usually has none, so it is made the
+    // first time it is needed. A home folder that does not exist stays unresolved.
+    const FileHandle library =
+        FileHandle(std::filesystem::path(m_options.home.toStdString())).child(QStringLiteral("Library"));
+    if (!library.isEmpty() && !library.exists())
+        library.createFolder();
+    return library;
 }
 
 FileHandle HostSystem::preferencesFolder()

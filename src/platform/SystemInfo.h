@@ -13,6 +13,7 @@ public:
     virtual std::optional<qint32> systemVersion() = 0;
     virtual QSize mainScreenSize() = 0;
     virtual FileHandle systemFolder() = 0;
+    // Created when the home folder exists but has none yet.
     virtual FileHandle libraryFolder() = 0;
     virtual FileHandle preferencesFolder() = 0;
     virtual FileHandle executableFile() = 0;

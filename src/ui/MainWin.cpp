@@ -353,7 +353,9 @@ QCoro::Task<> MainWin::openSequence()
     } else {
         if (firstStart) {
             goOn = co_await FirstRun10_56();
-            if (goOn && at.oldPrefsFolder().exists())
+            // Without a Preferences folder there can be no earlier version's folder in it.
+            const FileHandle earlier = at.oldPrefsFolder();
+            if (goOn && !earlier.isEmpty() && earlier.exists())
                 goOn = co_await FirstRun_for_version();
         }
         if (!goOn)

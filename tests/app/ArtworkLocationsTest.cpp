@@ -108,14 +108,26 @@ private slots:
     void aMissingFolderOnTheWayIsEmptyOrMissing()
     {
         QTemporaryDir dir;
-        TestPlatform test(TestPlatform::optionsFor(dir.path(), dir.path()));
+        TestPlatform test(TestPlatform::optionsFor(dir.path(), dir.path() + QStringLiteral("/no-home")));
         const ArtworkLocations at(test.system, 106);
         // System exists as a name but not as a folder: the first missing level gives an empty
         // handle, and walking on below it is using a missing object.
         QVERIFY_THROWS_EXCEPTION(MissingObject, at.imageFile());
-        QVERIFY(at.workingFolder().isEmpty());
-        QVERIFY_THROWS_EXCEPTION(MissingObject, at.desktopApple());
+        QVERIFY(test.system.libraryFolder().isEmpty());
+        QVERIFY_THROWS_EXCEPTION(MissingObject, at.workingFolder());
         QVERIFY_THROWS_EXCEPTION(MissingObject, ArtworkLocations(test.system, 108));
+    }
+
+    void aHomeGetsItsLibraryFolder()
+    {
+        QTemporaryDir dir;
+        TestPlatform test(TestPlatform::optionsFor(dir.path(), dir.path()));
+        const ArtworkLocations at(test.system, 1080);
+        QVERIFY(!at.workingFolder().isEmpty());
+        QVERIFY(QFileInfo(dir.path() + QStringLiteral("/Library")).isDir());
+        QVERIFY(!QFileInfo::exists(dir.path() + QStringLiteral("/Library/com.dravik.sceneva")));
+        // The Preferences folder is not made: its absence means no earlier version ran here.
+        QVERIFY(at.oldPrefsFolder().isEmpty());
     }
 };
 

@@ -393,8 +393,7 @@ enum Breakage {
     UnreadableVersionFile,
     UnreadableImage,
     UnreadableLogo,
-    NoLibraryFolder,
-    NoPreferencesFolder,
+    NoHomeFolder,
     UnresolvableLogoFolder,
 };
 
@@ -582,6 +581,24 @@ private slots:
         QCOMPARE(run.scheduler().pauses().last(), 100);
     }
 
+    // A Linux home has no Library folder: it is made, and without a Preferences folder there is
+    // no earlier version to take over, so the first start simply runs.
+    void aHomeWithoutLibraryGetsOne_data() { everyVersion(); }
+    void aHomeWithoutLibraryGetsOne()
+    {
+        QFETCH(QString, version);
+        Scene scene(version);
+        QVERIFY(scene.isValid());
+        QVERIFY(QDir(scene.inHome(QStringLiteral("Library"))).removeRecursively());
+        Run run(scene.options());
+        MainWin* window = run.start();
+        QVERIFY(window);
+        QCOMPARE(run.dialogs().events, QStringList());
+        QCOMPARE(tree(scene.working()), firstRunTree(scene));
+        QVERIFY(!QFileInfo::exists(scene.inHome(QStringLiteral("Library/Preferences"))));
+        QVERIFY(window->IWCur()->picture());
+    }
+
     void everyStartMakesSureOfTheArtFileBackup_data()
     {
         QTest::addColumn<QString>("version");
@@ -728,15 +745,13 @@ private slots:
         row("10.6 unreadable login image", "10.6", UnreadableImage, p104, true, WholeFirstRun);
         row("10.7 unreadable texture", "10.7", UnreadableImage, p104, true, WholeFirstRun);
         row("10.6 unreadable logo", "10.6", UnreadableLogo, p104, true, WholeFirstRun);
-        // Without a Library folder the open sequence cannot name the working folder to test
+        // Without a home folder the open sequence cannot name the working folder to test
         // whether it exists, before any backup step.
-        row("10.5 no Library", "10.5", NoLibraryFolder, p104, true, NoWorkingFolder);
-        row("10.6 no Library", "10.6", NoLibraryFolder, p104, true, NoWorkingFolder);
-        row("10.7 no Library", "10.7", NoLibraryFolder, p104, true, NoWorkingFolder);
-        row("10.7.4 no Library", "10.7.4", NoLibraryFolder, p104, true, NoWorkingFolder);
-        row("10.8 no Library", "10.8", NoLibraryFolder, p104, true, NoWorkingFolder);
-        // The check for an earlier version's folder cannot name it.
-        row("10.6 no Preferences", "10.6", NoPreferencesFolder, p104, true, WholeFirstRun);
+        row("10.5 no home", "10.5", NoHomeFolder, p104, true, NoWorkingFolder);
+        row("10.6 no home", "10.6", NoHomeFolder, p104, true, NoWorkingFolder);
+        row("10.7 no home", "10.7", NoHomeFolder, p104, true, NoWorkingFolder);
+        row("10.7.4 no home", "10.7.4", NoHomeFolder, p104, true, NoWorkingFolder);
+        row("10.8 no home", "10.8", NoHomeFolder, p104, true, NoWorkingFolder);
         // The first-run backup cannot name the logo file after it has copied the image.
         row("10.5 logo path unresolvable", "10.5", UnresolvableLogoFolder, p100_56, true, FirstRunWithoutLogo);
         row("10.6 logo path unresolvable", "10.6", UnresolvableLogoFolder, p100_56, true, FirstRunWithoutLogo);
@@ -772,11 +787,8 @@ private slots:
         case UnreadableLogo:
             QVERIFY(writeFile(scene.system(g.logo), garbage));
             break;
-        case NoLibraryFolder:
-            QVERIFY(QDir(scene.inHome(QStringLiteral("Library"))).removeRecursively());
-            break;
-        case NoPreferencesFolder:
-            QVERIFY(QDir(scene.inHome(QStringLiteral("Library/Preferences"))).removeRecursively());
+        case NoHomeFolder:
+            QVERIFY(QDir(scene.home()).removeRecursively());
             break;
         case UnresolvableLogoFolder:
             QVERIFY(QDir(scene.system(g.logoFolder)).removeRecursively());

@@ -45,8 +45,8 @@ private slots:
         QFETCH(int, code);
         QFETCH(QString, message);
         QTemporaryDir dir;
-        // The home folder has no Library, so the working folder cannot be resolved.
-        TestPlatform test(TestPlatform::optionsFor(dir.path(), dir.path()));
+        // The home folder does not exist, so the working folder cannot be resolved.
+        TestPlatform test(TestPlatform::optionsFor(dir.path(), dir.path() + QStringLiteral("/absent")));
         const ArtworkLocations locations(test.system, code);
         FirstRunBackup backup(locations);
         QCOMPARE(awaitValue(backup.takeBackup()), std::optional<bool>(false));
