@@ -23,6 +23,7 @@
 #include <QWidget>
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <vector>
 
 namespace {
@@ -38,9 +39,20 @@ public:
     std::chrono::milliseconds total{0};
 };
 
+// Milliseconds since the parent started this process, for the timeline on stderr.
+double sinceSpawn()
+{
+    static const qint64 spawned = qEnvironmentVariable("SCENEVA_BENCH_SPAWNED").toLongLong();
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return (qint64(now.tv_sec) * 1000000000 + now.tv_nsec - spawned) / 1e6;
+}
+
 int runSceneva(int argc, char** argv, const QString& root, const QString& home)
 {
+    std::fprintf(stderr, "main %.1f\n", sinceSpawn());
     QApplication application(argc, argv);
+    std::fprintf(stderr, "application %.1f\n", sinceSpawn());
     HostOptions options;
     options.root = root;
     options.home = home;
@@ -55,7 +67,9 @@ int runSceneva(int argc, char** argv, const QString& root, const QString& home)
     installPlatform(&platform);
     startProgram();
     MainWin* window = MainWin::instance();
+    std::fprintf(stderr, "window %.1f\n", sinceSpawn());
     QObject::connect(window, &MainWin::openSequenceFinished, [&] {
+        std::fprintf(stderr, "finished %.1f\n", sinceSpawn());
         std::printf("pauses %lld\n", static_cast<long long>(scheduler.total.count()));
         std::fflush(stdout);
         QCoreApplication::exit(window->SysVer == 1080 ? 0 : 1);
@@ -86,6 +100,7 @@ int runMinimal(int argc, char** argv)
 struct Run {
     double totalMs;
     double pausesMs;
+    double windowMs; // until the main window existed, from the child's own timeline
 };
 
 Run timeChild(const QString& mode, const QString& root, const QString& home)
@@ -93,6 +108,12 @@ Run timeChild(const QString& mode, const QString& root, const QString& home)
     QProcess child;
     QElapsedTimer clock;
     clock.start();
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("SCENEVA_BENCH_SPAWNED"),
+                       QString::number(qint64(now.tv_sec) * 1000000000 + now.tv_nsec));
+    child.setProcessEnvironment(environment);
     child.start(QCoreApplication::applicationFilePath(), {mode, root, home});
     child.waitForFinished(60000);
     const double total = clock.nsecsElapsed() / 1e6;
@@ -100,9 +121,15 @@ Run timeChild(const QString& mode, const QString& root, const QString& home)
     const QByteArray output = child.readAllStandardOutput();
     if (output.startsWith("pauses "))
         pauses = output.mid(7).trimmed().toDouble();
+    const QByteArray timeline = child.readAllStandardError();
     if (child.exitCode() != 0)
-        std::fprintf(stderr, "child %s failed: %s\n", qPrintable(mode), child.readAllStandardError().constData());
-    return {total, pauses};
+        std::fprintf(stderr, "child %s failed: %s\n", qPrintable(mode), timeline.constData());
+    double window = 0;
+    for (const QByteArray& line : timeline.split('\n')) {
+        if (line.startsWith("window "))
+            window = line.mid(7).toDouble();
+    }
+    return {total, pauses, window};
 }
 
 double median(std::vector<double> values)
@@ -140,18 +167,20 @@ int main(int argc, char** argv)
 
     // The first start takes the backup; the runs measured are ordinary starts after it.
     const Run first = timeChild(QStringLiteral("--child-sceneva"), root, home);
-    std::vector<double> work, totals, pauses, minimal;
+    std::vector<double> work, totals, pauses, minimal, windows;
     for (int i = 0; i < runs; ++i) {
         const Run sceneva = timeChild(QStringLiteral("--child-sceneva"), root, home);
         totals.push_back(sceneva.totalMs);
         pauses.push_back(sceneva.pausesMs);
         work.push_back(sceneva.totalMs - sceneva.pausesMs);
+        windows.push_back(sceneva.windowMs);
         minimal.push_back(timeChild(QStringLiteral("--child-minimal"), root, home).totalMs);
     }
     std::printf("first start (with backup): %.1f ms, of which fixed pauses %.0f ms\n", first.totalMs, first.pausesMs);
     std::printf("start on 10.8, median of %d: %.1f ms, of which fixed pauses %.0f ms\n", runs, median(totals),
                 median(pauses));
-    std::printf("work outside the pauses: %.1f ms\n", median(work));
+    std::printf("work outside the pauses: %.1f ms, of which %.1f ms until the main window existed\n",
+                median(work), median(windows));
     std::printf("minimal Qt program showing 640 x 300: %.1f ms\n", median(minimal));
     std::printf("ratio work / minimal: %.2f (target: at most 2)\n", median(work) / median(minimal));
     return 0;

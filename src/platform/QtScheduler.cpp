@@ -4,10 +4,17 @@
 
 #include <QCoreApplication>
 #include <QCoro/QCoroTimer>
+#include <QTimer>
 
 QCoro::Task<> QtScheduler::pause(std::chrono::milliseconds duration)
 {
-    co_await QCoro::sleepFor(duration);
+    // A precise timer: the pauses pace file steps that follow each other, and a coarse timer may
+    // stretch a one-second pause by 50 ms.
+    QTimer timer;
+    timer.setTimerType(Qt::PreciseTimer);
+    timer.setSingleShot(true);
+    timer.start(duration);
+    co_await qCoro(&timer).waitForTimeout();
 }
 
 QCoro::Task<> QtScheduler::yield()
