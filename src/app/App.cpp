@@ -14,6 +14,7 @@ bool App::Event_Open()
 {
     if (VersionGate::defaultPicturePresent(platform().system))
         return true;
+    // Runs on by itself from the event loop; the program quits at its end.
     showStartupFailure(VersionGate::missingDefaultPictureProblem());
     return false;
 }

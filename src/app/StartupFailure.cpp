@@ -14,7 +14,7 @@ QString problemText(const QString& number)
     return QStringLiteral("A problem has occurred. ") + number;
 }
 
-QCoro::Task<> showStartupFailure(const QString& problem)
+QCoro::Task<> showStartupFailure(QString problem)
 {
     co_await platform().dialogs.messageBox(startupFailureText(problem));
     // Quitting closes the main window like the Quit command, so its close handler still empties

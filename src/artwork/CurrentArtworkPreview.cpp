@@ -6,6 +6,7 @@
 #include "app/StartupFailure.h"
 #include "platform/Platform.h"
 #include "platform/Scheduler.h"
+#include "store/SubfolderDeleteLoop.h"
 
 #include <QPainter>
 #include <cmath>
@@ -25,6 +26,10 @@ QCoro::Task<Picture> CurrentArtworkPreview::currentImage(const ArtworkLocations&
 {
     FileHandle source;
     if (locations.usesArtFile()) {
+        // Whatever an earlier run left here (it may have ended without its close handler) must
+        // not stand in for a failed unpack, nor be packed into the next art file.
+        const FileHandle staging = locations.desktopTemp();
+        co_await subfolderDeleteLoop(staging);
         const ArtFileBridge bridge(locations);
         co_await bridge.copyArtFile();
         co_await platform().scheduler.pause(200ms);

@@ -30,11 +30,35 @@ std::vector<fs::path> sortedEntries(const fs::path& folder)
     return names;
 }
 
+int openRegular(const fs::path& path)
+{
+    const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (descriptor < 0)
+        return -1;
+    struct stat info {};
+    if (::fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode)
+        || ::fcntl(descriptor, F_SETFL, ::fcntl(descriptor, F_GETFL) & ~O_NONBLOCK) != 0) {
+        ::close(descriptor);
+        return -1;
+    }
+    return descriptor;
+}
+
+// Makes a rename inside the folder survive a crash, as the renamed file's data already does.
+void syncFolder(const fs::path& folder)
+{
+    const int descriptor = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (descriptor >= 0) {
+        ::fsync(descriptor);
+        ::close(descriptor);
+    }
+}
+
 // Copies the bytes of source into an open descriptor and flushes them to disk, so that a
 // rename afterwards never exposes a partly written file.
 bool copyBytes(const fs::path& source, int target)
 {
-    const int input = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
+    const int input = openRegular(source);
     if (input < 0)
         return false;
     std::vector<char> buffer(1 << 20);
@@ -171,8 +195,10 @@ bool FileHandle::copyInto(const FileHandle& folder) const
     ::fchmod(target, info.st_mode & 07777);
     const bool closed = ::close(target) == 0;
     const fs::path destination = targetFolder / source.filename();
-    if (copied && closed && ::rename(temporary.c_str(), destination.c_str()) == 0)
+    if (copied && closed && ::rename(temporary.c_str(), destination.c_str()) == 0) {
+        syncFolder(targetFolder);
         return true;
+    }
     ::unlink(temporary.c_str());
     return false;
 }
@@ -195,9 +221,14 @@ bool FileHandle::remove() const
     return ::unlink(path.c_str()) == 0;
 }
 
+int FileHandle::openForReading() const
+{
+    return openRegular(require());
+}
+
 std::optional<QByteArray> FileHandle::readAll() const
 {
-    const int input = ::open(require().c_str(), O_RDONLY | O_CLOEXEC);
+    const int input = openForReading();
     if (input < 0)
         return std::nullopt;
     QByteArray content;

@@ -45,6 +45,9 @@ public:
     bool remove() const;
     // The whole content of a file; empty when it cannot be read.
     std::optional<QByteArray> readAll() const;
+    // A descriptor for reading a regular file, or -1. A FIFO or device on a foreign volume is
+    // refused instead of blocking the program. The caller closes the descriptor.
+    int openForReading() const;
 
     const std::filesystem::path& nativePath() const;
     // For display only; names that are not valid UTF-8 show replacement characters.

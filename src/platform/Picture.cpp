@@ -15,9 +15,9 @@ namespace {
 // Opens by descriptor so that names which are not valid UTF-8 still reach the right file.
 bool openByDescriptor(QFile& file, const FileHandle& handle, QIODevice::OpenMode mode)
 {
-    const int flags = mode & QIODevice::WriteOnly ? O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC
-                                                  : O_RDONLY | O_CLOEXEC;
-    const int descriptor = ::open(handle.nativePath().c_str(), flags, 0644);
+    const int descriptor = mode & QIODevice::WriteOnly
+                               ? ::open(handle.nativePath().c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644)
+                               : handle.openForReading();
     if (descriptor < 0)
         return false;
     if (!file.open(descriptor, mode, QFileDevice::AutoCloseHandle)) {

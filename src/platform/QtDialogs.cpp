@@ -5,7 +5,7 @@
 #include <QMessageBox>
 #include <QPointer>
 
-QCoro::Task<> QtDialogs::messageBox(const QString& text)
+QCoro::Task<> QtDialogs::messageBox(QString text)
 {
     // Modal to the whole program, but awaited through its signal rather than a nested event
     // loop, so other coroutines and the timers keep running while it is open.

@@ -4,6 +4,6 @@
 
 class QtDialogs : public Dialogs {
 public:
-    QCoro::Task<> messageBox(const QString& text) override;
+    QCoro::Task<> messageBox(QString text) override;
     void quit() override;
 };

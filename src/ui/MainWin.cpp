@@ -299,6 +299,12 @@ void MainWin::closeEvent(QCloseEvent* event)
     if (m_closing)
         return;
     m_closing = true;
+    // A close during the open sequence waits for it: emptying the staging folder under a running
+    // unpack, or quitting between a backup's steps, would leave a backup that is never retaken.
+    if (!m_opened) {
+        connect(this, &MainWin::openSequenceFinished, this, [this] { Event_Close(); }, Qt::SingleShotConnection);
+        return;
+    }
     Event_Close();
 }
 
@@ -306,14 +312,16 @@ void MainWin::closeEvent(QCloseEvent* event)
 
 QCoro::Task<> MainWin::Event_Open()
 {
-    bool missing = false;
+    bool failed = false;
     try {
         co_await openSequence();
-    } catch (const MissingObject&) {
-        missing = true;
+    } catch (...) {
+        // A missing file or picture, or anything else that stopped the sequence half-way.
+        failed = true;
     }
-    if (missing)
+    if (failed)
         co_await showStartupFailure(problemText(QStringLiteral("#104")));
+    m_opened = true;
     emit openSequenceFinished();
 }
 
@@ -369,13 +377,12 @@ QCoro::Task<> MainWin::openSequence()
 QCoro::Task<> MainWin::Event_Close()
 {
     if (SysVer == SystemCode::Lion74 || SysVer == SystemCode::MountainLion) {
-        FileHandle staging;
         try {
-            staging = ArtworkLocations(platform().system, SysVer).desktopTemp();
-        } catch (const MissingObject&) {
+            const FileHandle staging = ArtworkLocations(platform().system, SysVer).desktopTemp();
+            co_await SubfolderDeleteLoop(staging);
+        } catch (...) {
             // Nothing to empty when the home folder has gone; the program still quits.
         }
-        co_await SubfolderDeleteLoop(staging);
         co_await platform().scheduler.pause(200ms);
     }
     platform().dialogs.quit();

@@ -127,5 +127,6 @@ private:
     QPushButton* m_PushButton2 = nullptr;
     Canvas* m_Canvas1 = nullptr;
 
+    bool m_opened = false; // the open sequence has finished
     bool m_closing = false;
 };

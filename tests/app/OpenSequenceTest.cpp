@@ -243,7 +243,7 @@ public:
         : m_scheduler(scheduler)
     {
     }
-    QCoro::Task<> messageBox(const QString& text) override
+    QCoro::Task<> messageBox(QString text) override
     {
         events << text;
         co_await EventLoopYield{};

@@ -41,7 +41,7 @@ void VirtualScheduler::schedulePump()
     if (m_pumpScheduled)
         return;
     m_pumpScheduled = true;
-    QTimer::singleShot(0, [this] { pump(); });
+    QTimer::singleShot(0, &m_context, [this] { pump(); });
 }
 
 void VirtualScheduler::pump()
@@ -58,7 +58,7 @@ void VirtualScheduler::pump()
     handle.resume();
 }
 
-QCoro::Task<> RecordingDialogs::messageBox(const QString& text)
+QCoro::Task<> RecordingDialogs::messageBox(QString text)
 {
     messages.append(text);
     co_await EventLoopYield{};

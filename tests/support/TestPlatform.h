@@ -8,6 +8,7 @@
 #include "platform/ShellCommandRunner.h"
 
 #include <QList>
+#include <QObject>
 #include <QStringList>
 #include <QUrl>
 #include <coroutine>
@@ -39,12 +40,13 @@ private:
     quint64 m_sequence = 0;
     bool m_pumpScheduled = false;
     std::map<std::pair<std::chrono::milliseconds, quint64>, std::coroutine_handle<>> m_sleepers;
+    QObject m_context; // ends a pending pump together with the scheduler
 };
 
 // Captures every message box text and quit request instead of showing anything.
 class RecordingDialogs : public Dialogs {
 public:
-    QCoro::Task<> messageBox(const QString& text) override;
+    QCoro::Task<> messageBox(QString text) override;
     void quit() override { ++quitRequests; }
 
     QStringList messages;

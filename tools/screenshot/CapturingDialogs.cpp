@@ -11,7 +11,7 @@ CapturingDialogs::CapturingDialogs(QDir outputFolder)
 {
 }
 
-QCoro::Task<> CapturingDialogs::messageBox(const QString& text)
+QCoro::Task<> CapturingDialogs::messageBox(QString text)
 {
     QTextStream(stdout) << "Message: " << QString(text).replace(QLatin1Char('\r'), QLatin1Char('\n')) << Qt::endl;
     {

@@ -14,7 +14,7 @@ class CapturingDialogs : public QObject, public Dialogs {
 public:
     explicit CapturingDialogs(QDir outputFolder);
 
-    QCoro::Task<> messageBox(const QString& text) override;
+    QCoro::Task<> messageBox(QString text) override;
     void quit() override;
 
     bool quitRequested() const { return m_quitRequested; }
