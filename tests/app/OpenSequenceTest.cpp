@@ -711,6 +711,94 @@ private slots:
         QCOMPARE(run.scheduler().pauses().last(), 200);
     }
 
+    // A run that ended without its close handler leaves the unpacked entries behind; they must
+    // neither hide a failed unpack nor travel into the next art file.
+    void leftoversNeverStandInForTheUnpack_data()
+    {
+        QTest::addColumn<QString>("version");
+        QTest::addColumn<bool>("toolPresent");
+        QTest::addColumn<QString>("message"); // empty: none
+        QTest::newRow("10.8 with tool") << QStringLiteral("10.8") << true << QString();
+        QTest::newRow("10.8 without tool") << QStringLiteral("10.8") << false
+                                           << QStringLiteral("A problem has occurred. #272/10.8\n\nSceneva must quit now!");
+        QTest::newRow("10.7.4 without tool") << QStringLiteral("10.7.4") << false
+                                             << QStringLiteral("A problem has occurred. #267/10.7-4\n\nSceneva must quit now!");
+    }
+    void leftoversNeverStandInForTheUnpack()
+    {
+        QFETCH(QString, version);
+        QFETCH(bool, toolPresent);
+        QFETCH(QString, message);
+        Scene scene(version);
+        QVERIFY(scene.isValid());
+        {
+            Run first(scene.options());
+            QVERIFY(first.start());
+        }
+        const QString files = scene.working(QStringLiteral("DefaultDesktop__Temp/files"));
+        const QStringList unpacked = tree(files);
+        QVERIFY(unpacked.contains(scene.generation().previewEntry));
+        QVERIFY(writeFile(files + QStringLiteral("/stale-entry.bin"), "from another art file"));
+
+        HostOptions options = scene.options();
+        if (!toolPresent) {
+            const QString bundle = scene.scratch(QStringLiteral("Sceneva.app"));
+            QVERIFY(makeBundleWithoutTool(bundle));
+            options.executable = bundle + QStringLiteral("/Contents/MacOS/Sceneva");
+        }
+        Run second(options);
+        MainWin* window = second.start();
+        QVERIFY(window);
+        if (message.isEmpty()) {
+            QCOMPARE(second.dialogs().events, QStringList());
+            QCOMPARE(tree(files), unpacked);
+            QVERIFY(window->IWCur()->picture());
+        } else {
+            QTRY_VERIFY_WITH_TIMEOUT(second.dialogs().quits > 0, kQuitLimitMs);
+            QCOMPARE(second.dialogs().events, QStringList({message, kQuit}));
+            QVERIFY(!window->IWCur()->picture());
+        }
+    }
+
+    // Closing the window while it starts must not cut a backup short: the close waits for the
+    // open sequence, then runs as usual.
+    void closingWhileStartingWaitsForTheStart_data()
+    {
+        QTest::addColumn<QString>("version");
+        QTest::newRow("10.6 taking over an earlier backup") << QStringLiteral("10.6");
+        QTest::newRow("10.8") << QStringLiteral("10.8");
+    }
+    void closingWhileStartingWaitsForTheStart()
+    {
+        QFETCH(QString, version);
+        Scene scene(version);
+        QVERIFY(scene.isValid());
+        const Generation& g = scene.generation();
+        const QByteArray older("login image an earlier version backed up");
+        QVERIFY(writeFile(scene.inHome(kOldPrefs + QStringLiteral("/DefaultDesktop__Apple/DefaultDesktop.jpg")), older));
+
+        Run run(scene.options());
+        startProgram();
+        MainWin* window = findMainWin();
+        QVERIFY(window);
+        window->close();
+        QTRY_VERIFY_WITH_TIMEOUT(run.dialogs().quits > 0, kQuitLimitMs);
+        drain();
+        QCOMPARE(run.dialogs().events, QStringList{kQuit});
+        QCOMPARE(window->SysVer, g.code);
+        QCOMPARE(bytesOf(scene.logoBackup()), bytesOf(scene.system(g.logo)));
+        if (g.previewEntry.isEmpty()) {
+            QCOMPARE(bytesOf(scene.imageBackup()), older);
+            QVERIFY(!QFileInfo::exists(scene.inHome(kOldPrefs)));
+        } else {
+            QCOMPARE(bytesOf(scene.imageBackup()), bytesOf(scene.system(kArtFile)));
+            QCOMPARE(tree(scene.working(QStringLiteral("DefaultDesktop__Temp"))), QStringList());
+        }
+        // The start ran to its end (its 100 ms), and only then the close: the quit comes last.
+        QVERIFY(run.scheduler().pauses().contains(100));
+        QCOMPARE(run.dialogs().quitAt, run.scheduler().now());
+    }
+
     void startUpFailureShowsOneMessageThenQuits_data()
     {
         QTest::addColumn<QString>("version");

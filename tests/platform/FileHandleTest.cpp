@@ -1,11 +1,13 @@
 #include "platform/FileHandle.h"
 #include "platform/MissingObject.h"
+#include "platform/Picture.h"
 
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 #include <fstream>
 #include <memory>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -148,6 +150,19 @@ private slots:
         QVERIFY(!FileHandle(m_root / "dst" / "a-folder").copyInto(FileHandle(m_root / "no-such-folder")));
         QCOMPARE(readFile(m_root / "dst" / "a-folder"), std::string("old"));
         QCOMPARE(int(std::distance(fs::directory_iterator(m_root / "dst"), fs::directory_iterator())), 1);
+    }
+
+    // A FIFO on a foreign volume would block a plain open() until someone writes to it.
+    void specialFilesAreRefusedWithoutBlocking()
+    {
+        fs::create_directories(m_root / "dst");
+        QCOMPARE(::mkfifo((m_root / "DefaultDesktop.jpg").c_str(), 0644), 0);
+        const FileHandle fifo(m_root / "DefaultDesktop.jpg");
+        QCOMPARE(fifo.openForReading(), -1);
+        QVERIFY(!fifo.readAll());
+        QVERIFY(!openPicture(fifo));
+        QVERIFY(!fifo.copyInto(FileHandle(m_root / "dst")));
+        QVERIFY(fs::is_empty(m_root / "dst"));
     }
 
     void renameAndRemove()

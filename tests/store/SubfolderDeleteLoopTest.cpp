@@ -2,6 +2,7 @@
 #include "TestPlatform.h"
 #include "store/SubfolderDeleteLoop.h"
 #include "store/ThreeAttempts.h"
+#include "platform/MissingObject.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -94,6 +95,23 @@ private slots:
         QCOMPARE(stepCount, steps);
         QCOMPARE(checkCount, checks);
         QCOMPARE(test.scheduler.pauses(), pauses);
+    }
+
+    // A step on a path that cannot be resolved throws; the rule must pass that on, once.
+    void aThrowingStepEndsTheAttempts()
+    {
+        QTemporaryDir dir;
+        TestPlatform test(TestPlatform::optionsFor(dir.path(), dir.path()));
+        int steps = 0;
+        const FileHandle unresolved;
+        QVERIFY_THROWS_EXCEPTION(MissingObject, awaitTask(withThreeAttempts(
+                                                    [&steps, unresolved] {
+                                                        ++steps;
+                                                        unresolved.createFolder();
+                                                    },
+                                                    [unresolved] { return unresolved.exists(); })));
+        QCOMPARE(steps, 1);
+        QVERIFY(test.scheduler.pauses().isEmpty());
     }
 };
 
