@@ -1,6 +1,6 @@
 #include "ArtworkLocations.h"
 
-#include "ProgramState.h"
+#include "SystemCode.h"
 #include "platform/MissingObject.h"
 #include "platform/SystemInfo.h"
 
@@ -179,9 +179,5 @@ FileHandle ArtworkLocations::oldImageBackupFolder() const
 
 FileHandle ArtworkLocations::artFileTool() const
 {
-    return m_system.executableFile()
-        .parent()
-        .parent()
-        .child(QStringLiteral("Resources"))
-        .child(WorkingNames::ArtFileTool);
+    return m_system.resourcesFolder().child(WorkingNames::ArtFileTool);
 }

@@ -1,7 +1,7 @@
 #include "VersionGate.h"
 
 #include "ArtworkLocations.h"
-#include "ProgramState.h"
+#include "SystemCode.h"
 #include "platform/MissingObject.h"
 #include "platform/SystemInfo.h"
 

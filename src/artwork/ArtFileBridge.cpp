@@ -19,16 +19,19 @@ QByteArray ArtFileBridge::copyParameters() const
     return m_locations.desktopTemp().shellPath();
 }
 
+// The fixed names are plain letters, so they need no quoting of their own.
 QByteArray ArtFileBridge::unpackCommand() const
 {
     const QByteArray temp = m_locations.desktopTemp().shellPath();
-    return m_locations.artFileTool().shellPath() + " -d " + temp + "/SArtFile.bin " + temp + "/files";
+    return m_locations.artFileTool().shellPath() + " -d " + temp + '/' + WorkingNames::ArtFile.toUtf8() + ' '
+           + temp + '/' + WorkingNames::Files.toUtf8();
 }
 
 QByteArray ArtFileBridge::repackCommand() const
 {
     const QByteArray temp = m_locations.desktopTemp().shellPath();
-    return m_locations.artFileTool().shellPath() + " -e " + temp + "/files " + temp + "/SArtFile_.bin ";
+    return m_locations.artFileTool().shellPath() + " -e " + temp + '/' + WorkingNames::Files.toUtf8() + ' '
+           + temp + '/' + WorkingNames::RepackedArtFile.toUtf8() + ' ';
 }
 
 QCoro::Task<> ArtFileBridge::copyArtFile() const

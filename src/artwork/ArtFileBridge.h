@@ -7,15 +7,17 @@ class ArtworkLocations;
 
 // Runs the bundled art-file tool on the working copy of the system art file. Paths go into the
 // command lines in shell form, so no file name can change what the shell runs. The commands'
-// output and status are not read: callers look for the files they should have produced.
+// output and status are not read: callers look for the files they should have produced, which
+// is also how a missing or failing tool shows.
 class ArtFileBridge {
 public:
     explicit ArtFileBridge(const ArtworkLocations& locations);
 
-    QByteArray copyCommand() const;       // cp ART-FILE, with the staging folder as parameter
+    // The command lines, exposed so that their exact form can be checked.
+    QByteArray copyCommand() const;
     QByteArray copyParameters() const;
-    QByteArray unpackCommand() const;     // TOOL -d TEMP/SArtFile.bin TEMP/files
-    QByteArray repackCommand() const;     // TOOL -e TEMP/files TEMP/SArtFile_.bin (trailing blank)
+    QByteArray unpackCommand() const;
+    QByteArray repackCommand() const;
 
     QCoro::Task<> copyArtFile() const;
     QCoro::Task<> unpack() const;

@@ -2,7 +2,7 @@
 
 #include "ArtFileBridge.h"
 #include "app/ArtworkLocations.h"
-#include "app/ProgramState.h"
+#include "app/SystemCode.h"
 #include "app/StartupFailure.h"
 #include "platform/Platform.h"
 #include "platform/Scheduler.h"

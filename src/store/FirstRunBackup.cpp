@@ -3,7 +3,7 @@
 #include "SubfolderDeleteLoop.h"
 #include "ThreeAttempts.h"
 #include "app/ArtworkLocations.h"
-#include "app/ProgramState.h"
+#include "app/SystemCode.h"
 #include "app/StartupFailure.h"
 #include "platform/MissingObject.h"
 #include "platform/Platform.h"

@@ -7,6 +7,7 @@
 #include "MenuBar1.h"
 #include "platform/Desktop.h"
 #include "platform/Platform.h"
+#include "platform/WindowPlacement.h"
 
 #include <QGroupBox>
 #include <QKeyEvent>
@@ -14,8 +15,6 @@
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
-#include <QScreen>
-#include <QStyle>
 
 namespace {
 
@@ -104,7 +103,7 @@ AboutSceneva::AboutSceneva()
     setWindowTitle(QStringLiteral("About Sceneva"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setFixedSize(kWindowSize);
-    setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size(), screen()->availableGeometry()));
+    centreOnMainScreen(*this);
     createControls();
     show();
 }

@@ -15,8 +15,9 @@
 #include "platform/Dialogs.h"
 #include "platform/Platform.h"
 #include "platform/Scheduler.h"
+#include "platform/WindowPlacement.h"
 #include "app/ArtworkLocations.h"
-#include "app/ProgramState.h"
+#include "app/SystemCode.h"
 #include "app/StartupFailure.h"
 #include "app/VersionGate.h"
 #include "artwork/CurrentArtworkPreview.h"
@@ -31,8 +32,6 @@
 #include <QMenuBar>
 #include <QPointer>
 #include <QPushButton>
-#include <QScreen>
-#include <QStyle>
 #include <QTabWidget>
 #include <QTimer>
 
@@ -123,7 +122,7 @@ MainWin::MainWin()
     content->setFixedSize(kContentSize);
     setCentralWidget(content);
     setFixedSize(sizeHint());
-    setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size(), screen()->availableGeometry()));
+    centreOnMainScreen(*this);
 
     createControls(content);
     AddMenuHandlers();
@@ -335,8 +334,8 @@ QCoro::Task<> MainWin::openSequence()
     }
     SysVer = *code;
     const ArtworkLocations at(system, SysVer);
-    // The working folder is the only record that the backup was taken. (Awaits stay out of
-    // conditions and switch statements: GCC 12 cannot compile them there.)
+    // The working folder is the only record that the backup was taken. (No switch: GCC 12 fails
+    // with an internal error on awaits inside one.)
     const bool firstStart = !at.workingFolder().exists();
     bool goOn = true;
     if (SysVer == SystemCode::MountainLion || SysVer == SystemCode::Lion74) {
@@ -407,7 +406,7 @@ QCoro::Task<bool> MainWin::firstRun(qint32 code)
 
 QCoro::Task<bool> MainWin::FirstRun10_56()
 {
-    co_return co_await firstRun(SysVer == SystemCode::Leopard ? SystemCode::Leopard : SystemCode::SnowLeopard);
+    co_return co_await firstRun(SysVer);
 }
 
 QCoro::Task<bool> MainWin::FirstRun10_7()
@@ -456,7 +455,7 @@ QCoro::Task<bool> MainWin::drawCurrentImage(qint32 code)
 
 QCoro::Task<bool> MainWin::DrawCurrentImage10_56()
 {
-    co_return co_await drawCurrentImage(SysVer == SystemCode::Leopard ? SystemCode::Leopard : SystemCode::SnowLeopard);
+    co_return co_await drawCurrentImage(SysVer);
 }
 
 QCoro::Task<bool> MainWin::DrawCurrentImage10_7()
@@ -482,7 +481,7 @@ void MainWin::drawCurrentLogo(qint32 code)
 
 void MainWin::DrawCurrentLogo()
 {
-    drawCurrentLogo(SysVer == SystemCode::Leopard ? SystemCode::Leopard : SystemCode::SnowLeopard);
+    drawCurrentLogo(SysVer);
 }
 
 void MainWin::DrawCurrentLogo10_7()

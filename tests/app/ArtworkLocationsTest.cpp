@@ -1,6 +1,6 @@
 #include "TestPlatform.h"
 #include "app/ArtworkLocations.h"
-#include "app/ProgramState.h"
+#include "app/SystemCode.h"
 #include "platform/MissingObject.h"
 
 #include <QDir>
