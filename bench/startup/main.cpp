@@ -12,6 +12,8 @@
 #include "platform/QtDialogs.h"
 #include "platform/QtScheduler.h"
 #include "platform/ShellCommandRunner.h"
+#include "ui/Canvas.h"
+#include "ui/ImageWell.h"
 #include "ui/MainWin.h"
 
 #include <QApplication>
@@ -23,6 +25,7 @@
 #include <QWidget>
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <vector>
 
@@ -72,7 +75,13 @@ int runSceneva(int argc, char** argv, const QString& root, const QString& home)
         std::fprintf(stderr, "finished %.1f\n", sinceSpawn());
         std::printf("pauses %lld\n", static_cast<long long>(scheduler.total.count()));
         std::fflush(stdout);
-        QCoreApplication::exit(window->SysVer == 1080 ? 0 : 1);
+        // Only a start that showed both previews counts.
+        const bool shown = window->SysVer == 1080 && window->IWCur()->picture() && window->LogoCur()->backdrop();
+        if (!shown)
+            QCoreApplication::exit(1);
+        // Close as the user would, so the next start finds the staging folder as a normal run
+        // leaves it; the close handler ends the program.
+        QTimer::singleShot(0, window, [window] { window->close(); });
     });
     const int status = QApplication::exec();
     installPlatform(nullptr);
@@ -84,12 +93,14 @@ class MinimalWindow : public QWidget {
 protected:
     void paintEvent(QPaintEvent*) override
     {
+        std::fprintf(stderr, "finished %.1f\n", sinceSpawn());
         QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
     }
 };
 
 int runMinimal(int argc, char** argv)
 {
+    sinceSpawn();
     QApplication application(argc, argv);
     MinimalWindow window;
     window.setFixedSize(640, 300);
@@ -115,21 +126,34 @@ Run timeChild(const QString& mode, const QString& root, const QString& home)
                        QString::number(qint64(now.tv_sec) * 1000000000 + now.tv_nsec));
     child.setProcessEnvironment(environment);
     child.start(QCoreApplication::applicationFilePath(), {mode, root, home});
-    child.waitForFinished(60000);
+    if (!child.waitForFinished(60000)) {
+        // A start that shows a message box waits for a user who is not there.
+        child.kill();
+        child.waitForFinished();
+        std::fprintf(stderr, "child %s did not finish within 60 s\n", qPrintable(mode));
+        std::exit(1);
+    }
     const double total = clock.nsecsElapsed() / 1e6;
     double pauses = 0;
     const QByteArray output = child.readAllStandardOutput();
     if (output.startsWith("pauses "))
         pauses = output.mid(7).trimmed().toDouble();
     const QByteArray timeline = child.readAllStandardError();
-    if (child.exitCode() != 0)
+    if (child.exitCode() != 0) {
         std::fprintf(stderr, "child %s failed: %s\n", qPrintable(mode), timeline.constData());
+        std::exit(1);
+    }
+    // The child's own clock from its spawn to the moment it counts as shown; its exit (the close
+    // handler, tearing down) is not part of the start.
     double window = 0;
+    double shown = total;
     for (const QByteArray& line : timeline.split('\n')) {
         if (line.startsWith("window "))
             window = line.mid(7).toDouble();
+        else if (line.startsWith("finished "))
+            shown = line.mid(9).toDouble();
     }
-    return {total, pauses, window};
+    return {shown, pauses, window};
 }
 
 double median(std::vector<double> values)
