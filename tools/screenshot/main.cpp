@@ -128,6 +128,16 @@ int main(int argc, char** argv)
     for (const QString& file : files)
         QTextStream(stdout) << file << Qt::endl;
 
+    // Close as a user would, so the close handler leaves the working folder as a real run does.
+    if (MainWin* main = openWindow<MainWin>(); main && !dialogs.quitRequested()) {
+        QEventLoop loop;
+        QTimer::singleShot(kOpenSequenceLimit, &loop, &QEventLoop::quit);
+        QObject::connect(&dialogs, &CapturingDialogs::quitRequestedSignal, &loop, &QEventLoop::quit);
+        main->close();
+        if (!dialogs.quitRequested())
+            loop.exec();
+    }
+
     // Windows first: they must not outlive the platform they were built on.
     delete openWindow<AboutSceneva>();
     delete openWindow<MainWin>();
