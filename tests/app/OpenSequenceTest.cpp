@@ -3,6 +3,7 @@
 // starts the real program on a demo system volume and a home folder in a temporary folder.
 
 #include "support/DemoVolume.h"
+#include "support/TestFiles.h"
 #include "support/TestPlatform.h"
 
 #include "app/Startup.h"
@@ -86,19 +87,6 @@ const Generation& generationOf(const QString& version)
 QString fileName(const QString& path)
 {
     return QFileInfo(path).fileName();
-}
-
-QByteArray bytesOf(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool writeFile(const QString& path, const QByteArray& bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
 }
 
 // Every item below folder, relative to it, folders with a trailing slash. Hidden items count:

@@ -1,3 +1,4 @@
+#include "TestFiles.h"
 #include "TestPlatform.h"
 #include "app/ArtworkLocations.h"
 #include "app/StartupFailure.h"
@@ -27,13 +28,6 @@ public:
 private:
     std::optional<qint32> m_version;
 };
-
-void touch(const QString& path)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-}
 
 } // namespace
 
@@ -74,10 +68,10 @@ private slots:
         const QString system = dir.path() + QStringLiteral("/System/Library/");
         QDir().mkpath(system);
         if (defaultPicture)
-            touch(system + QStringLiteral("CoreServices/DefaultDesktop.jpg"));
+            QVERIFY(writeFile(system + QStringLiteral("CoreServices/DefaultDesktop.jpg"), {}));
         if (texture)
-            touch(system + QStringLiteral("Frameworks/AppKit.framework/Versions/C/Resources/"
-                                          "NSTexturedFullScreenBackgroundColor.png"));
+            QVERIFY(writeFile(system + QStringLiteral("Frameworks/AppKit.framework/Versions/C/Resources/"
+                                          "NSTexturedFullScreenBackgroundColor.png"), {}));
         FixedVersionSystem host(TestPlatform::optionsFor(dir.path(), dir.path()),
                                 version < 0 ? std::nullopt : std::optional<qint32>(version));
         QCOMPARE(VersionGate::classify(host).value_or(0), code);
@@ -87,7 +81,7 @@ private slots:
     void asksForTheVersionInEachTest()
     {
         QTemporaryDir dir;
-        touch(dir.path() + QStringLiteral("/System/Library/CoreServices/DefaultDesktop.jpg"));
+        QVERIFY(writeFile(dir.path() + QStringLiteral("/System/Library/CoreServices/DefaultDesktop.jpg"), {}));
         FixedVersionSystem host(TestPlatform::optionsFor(dir.path(), dir.path()), 0x1050);
         QCOMPARE(VersionGate::classify(host).value_or(0), 105);
         // 10.8 and 10.7.4 ask without a file; the texture test stops at the missing file.

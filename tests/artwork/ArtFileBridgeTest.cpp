@@ -1,5 +1,6 @@
 #include "AwaitTask.h"
 #include "DemoVolume.h"
+#include "TestFiles.h"
 #include "TestPlatform.h"
 #include "app/ArtworkLocations.h"
 #include "artwork/ArtFileBridge.h"
@@ -7,16 +8,6 @@
 #include <QDir>
 #include <QFile>
 #include <QTest>
-
-namespace {
-
-QByteArray read(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-} // namespace
 
 class ArtFileBridgeTest : public QObject {
     Q_OBJECT
@@ -55,14 +46,14 @@ private slots:
         QVERIFY(awaitTask(bridge.copyArtFile()));
         QVERIFY(awaitTask(bridge.unpack()));
         QCOMPARE(test.runner.commands.first(), bridge.copyCommand() + ' ' + bridge.copyParameters());
-        QCOMPARE(read(temp + QStringLiteral("/SArtFile.bin")),
-                 read(volume.systemPath(QStringLiteral("System/Library/PrivateFrameworks/CoreUI.framework/Resources/SArtFile.bin"))));
+        QCOMPARE(bytesOf(temp + QStringLiteral("/SArtFile.bin")),
+                 bytesOf(volume.systemPath(QStringLiteral("System/Library/PrivateFrameworks/CoreUI.framework/Resources/SArtFile.bin"))));
         QVERIFY(QFileInfo::exists(temp + QStringLiteral("/files/272-1.png")));
         QVERIFY(QFileInfo::exists(temp + QStringLiteral("/files/272-2.png")));
 
         QVERIFY(awaitTask(bridge.repack()));
-        QVERIFY(!read(temp + QStringLiteral("/SArtFile_.bin")).isEmpty());
-        QCOMPARE(read(temp + QStringLiteral("/SArtFile_.bin")), read(temp + QStringLiteral("/SArtFile.bin")));
+        QVERIFY(!bytesOf(temp + QStringLiteral("/SArtFile_.bin")).isEmpty());
+        QCOMPARE(bytesOf(temp + QStringLiteral("/SArtFile_.bin")), bytesOf(temp + QStringLiteral("/SArtFile.bin")));
 
         for (const QString& planted : {QStringLiteral("PWNED"), QStringLiteral("PWNED2")}) {
             QVERIFY(!QFileInfo::exists(dir.path() + u'/' + planted));

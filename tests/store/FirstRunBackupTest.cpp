@@ -1,4 +1,5 @@
 #include "AwaitTask.h"
+#include "TestFiles.h"
 #include "TestPlatform.h"
 #include "app/ArtworkLocations.h"
 #include "store/FirstRunBackup.h"
@@ -7,24 +8,6 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
-
-namespace {
-
-void write(const QString& path, const QByteArray& content)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(content);
-}
-
-QByteArray read(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
-} // namespace
 
 class FirstRunBackupTest : public QObject {
     Q_OBJECT
@@ -59,13 +42,13 @@ private slots:
         QTemporaryDir dir;
         QDir().mkpath(dir.path() + QStringLiteral("/Library"));
         QDir().mkpath(dir.path() + QStringLiteral("/System/Library/CoreServices"));
-        write(dir.path() + QStringLiteral("/System/Library/CoreServices/DefaultDesktop.jpg"), "jpeg");
+        QVERIFY(writeFile(dir.path() + QStringLiteral("/System/Library/CoreServices/DefaultDesktop.jpg"), "jpeg"));
         TestPlatform test(TestPlatform::optionsFor(dir.path(), dir.path()));
         const ArtworkLocations locations(test.system, 106);
         FirstRunBackup backup(locations);
         // The logo's folders are missing: resolving its path fails, which is reported.
         QCOMPARE(awaitValue(backup.takeBackup()), std::optional<bool>(false));
-        QCOMPARE(read(dir.path() + QStringLiteral("/Library/com.dravik.sceneva/DefaultDesktop__Apple/DefaultDesktop.jpg")),
+        QCOMPARE(bytesOf(dir.path() + QStringLiteral("/Library/com.dravik.sceneva/DefaultDesktop__Apple/DefaultDesktop.jpg")),
                  QByteArray("jpeg"));
         QCOMPARE(test.dialogs.messages.size(), 1);
     }
@@ -87,10 +70,10 @@ private slots:
         QTemporaryDir dir;
         const QString work = dir.path() + QStringLiteral("/Library/com.dravik.sceneva/DefaultDesktop__Apple/");
         const QString prefs = dir.path() + QStringLiteral("/Library/Preferences/com.dravik.Prefs/");
-        write(work + QStringLiteral("DefaultDesktop.jpg"), "current system image");
-        write(prefs + QStringLiteral("other/leftover.txt"), "x");
+        QVERIFY(writeFile(work + QStringLiteral("DefaultDesktop.jpg"), "current system image"));
+        QVERIFY(writeFile(prefs + QStringLiteral("other/leftover.txt"), "x"));
         if (oldImage == u"file")
-            write(prefs + QStringLiteral("DefaultDesktop__Apple/DefaultDesktop.jpg"), "older original");
+            QVERIFY(writeFile(prefs + QStringLiteral("DefaultDesktop__Apple/DefaultDesktop.jpg"), "older original"));
         else if (oldImage == u"unreadable")
             QDir().mkpath(prefs + QStringLiteral("DefaultDesktop__Apple/DefaultDesktop.jpg"));
         else
@@ -99,7 +82,7 @@ private slots:
         const ArtworkLocations locations(test.system, 105);
         FirstRunBackup first(locations);
         QCOMPARE(awaitValue(first.takeOverEarlierBackup()), std::optional<bool>(true));
-        QCOMPARE(read(work + QStringLiteral("DefaultDesktop.jpg")), backup);
+        QCOMPARE(bytesOf(work + QStringLiteral("DefaultDesktop.jpg")), backup);
         QCOMPARE(QFileInfo::exists(prefs), prefsRemain);
         QCOMPARE(QDir(work).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
                  QStringList{QStringLiteral("DefaultDesktop.jpg")});
