@@ -6,12 +6,7 @@
 //   sceneva-bench-startup [--runs N]
 // The same executable is its own child in two modes: --child-sceneva and --child-minimal.
 #include "app/Startup.h"
-#include "platform/HostSystem.h"
-#include "platform/Platform.h"
-#include "platform/QtDesktop.h"
-#include "platform/QtDialogs.h"
-#include "platform/QtScheduler.h"
-#include "platform/ShellCommandRunner.h"
+#include "platform/HostPlatform.h"
 #include "ui/Canvas.h"
 #include "ui/ImageWell.h"
 #include "ui/MainWin.h"
@@ -61,13 +56,8 @@ int runSceneva(int argc, char** argv, const QString& root, const QString& home)
     options.home = home;
     options.screen = QSize(1440, 900);
     options.executable = QStringLiteral(SCENEVA_EXECUTABLE);
-    HostSystem system(options);
     CountingScheduler scheduler;
-    QtDialogs dialogs;
-    ShellCommandRunner runner;
-    QtDesktop desktop;
-    Platform platform{system, scheduler, dialogs, runner, desktop};
-    installPlatform(&platform);
+    const HostPlatform platform(options, &scheduler);
     startProgram();
     MainWin* window = MainWin::instance();
     std::fprintf(stderr, "window %.1f\n", sinceSpawn());
@@ -83,9 +73,7 @@ int runSceneva(int argc, char** argv, const QString& root, const QString& home)
         // leaves it; the close handler ends the program.
         QTimer::singleShot(0, window, [window] { window->close(); });
     });
-    const int status = QApplication::exec();
-    installPlatform(nullptr);
-    return status;
+    return QApplication::exec();
 }
 
 // Shown means painted once, as the program's previews count as shown once they are drawn.

@@ -1,11 +1,6 @@
 #include "Startup.h"
-#include "platform/HostSystem.h"
+#include "platform/HostPlatform.h"
 #include "platform/Options.h"
-#include "platform/Platform.h"
-#include "platform/QtDesktop.h"
-#include "platform/QtDialogs.h"
-#include "platform/QtScheduler.h"
-#include "platform/ShellCommandRunner.h"
 
 #include <QApplication>
 #include <cstdio>
@@ -26,16 +21,7 @@ int main(int argc, char** argv)
     }
     options->host.executable = QApplication::applicationFilePath();
 
-    HostSystem system(options->host);
-    QtScheduler scheduler;
-    QtDialogs dialogs;
-    ShellCommandRunner runner;
-    QtDesktop desktop;
-    Platform platform{system, scheduler, dialogs, runner, desktop};
-    installPlatform(&platform);
-
+    const HostPlatform platform(options->host);
     startProgram();
-    const int status = QApplication::exec();
-    installPlatform(nullptr);
-    return status;
+    return QApplication::exec();
 }

@@ -3,6 +3,7 @@
 // starts the real program on a demo system volume and a home folder in a temporary folder.
 
 #include "support/DemoVolume.h"
+#include "support/DrainEvents.h"
 #include "support/TestFiles.h"
 #include "support/TestPlatform.h"
 
@@ -260,15 +261,6 @@ MainWin* findMainWin()
     return nullptr;
 }
 
-// Lets queued events and virtual pauses run until nothing is left, so a test can tell that
-// something did NOT happen. Bounded by turns, not by time.
-void drain()
-{
-    for (int turn = 0; turn < 200; ++turn) {
-        QCoreApplication::sendPostedEvents();
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
-    }
-}
 
 // One run of the program on the recording platform, with its own dialogs. Its windows go
 // before the platform they use.
@@ -284,11 +276,11 @@ public:
     }
     ~Run()
     {
-        drain();
+        drainEvents();
         while (MainWin* window = findMainWin())
             delete window;
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        drain();
+        drainEvents();
         BuiltinPictures::resetForTesting();
         m_test.reset();
     }
@@ -467,7 +459,7 @@ private slots:
         // pauses are the art file's copy and unpack and the closing 100 ms.
         const QList<int> pauses = g.previewEntry.isEmpty() ? QList<int>{100} : QList<int>{200, 1000, 100};
         QCOMPARE(run.scheduler().pauses(), pauses);
-        drain();
+        drainEvents();
         QCOMPARE(run.dialogs().events, QStringList());
     }
 
@@ -653,7 +645,7 @@ private slots:
         } else {
             QTRY_VERIFY_WITH_TIMEOUT(run.dialogs().quits > 0, kQuitLimitMs);
         }
-        drain();
+        drainEvents();
         QCOMPARE(run.dialogs().events, message.isEmpty() ? QStringList() : QStringList({message, kQuit}));
     }
 
@@ -683,7 +675,7 @@ private slots:
         MainWin* window = run.start();
         QVERIFY(window);
         QTRY_VERIFY_WITH_TIMEOUT(run.dialogs().quits > 0, kQuitLimitMs);
-        drain();
+        drainEvents();
         QCOMPARE(run.dialogs().events, QStringList({message, kQuit}));
         QCOMPARE(digest(scene.root()), systemBefore);
         // The backup came before the preview; the sequence stopped at the preview, before the
@@ -771,7 +763,7 @@ private slots:
         QVERIFY(window);
         window->close();
         QTRY_VERIFY_WITH_TIMEOUT(run.dialogs().quits > 0, kQuitLimitMs);
-        drain();
+        drainEvents();
         QCOMPARE(run.dialogs().events, QStringList{kQuit});
         QCOMPARE(window->SysVer, g.code);
         QCOMPARE(bytesOf(scene.logoBackup()), bytesOf(scene.system(g.logo)));
@@ -877,7 +869,7 @@ private slots:
         MainWin* opened = run.start();
         QCOMPARE(opened != nullptr, window);
         QTRY_VERIFY_WITH_TIMEOUT(run.dialogs().quits > 0, kQuitLimitMs);
-        drain();
+        drainEvents();
         QCOMPARE(run.dialogs().events, QStringList({message, kQuit}));
         QCOMPARE(findMainWin() != nullptr, window);
         QCOMPARE(digest(scene.root()), systemBefore);
@@ -940,7 +932,7 @@ private slots:
 
         window->close();
         QTRY_COMPARE_WITH_TIMEOUT(run.dialogs().quits, 1, kQuitLimitMs);
-        drain();
+        drainEvents();
         QCOMPARE(run.dialogs().events, QStringList({kQuit}));
 
         QVERIFY(QFileInfo(desktopTemp).isDir());

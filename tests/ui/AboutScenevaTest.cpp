@@ -13,17 +13,6 @@
 
 namespace {
 
-// Counts the close requests the main window receives: quitting goes through its close.
-class CloseCounter : public QObject {
-public:
-    int closes = 0;
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() == QEvent::Close)
-            ++closes;
-        return false;
-    }
-};
 
 int openAboutWindows()
 {

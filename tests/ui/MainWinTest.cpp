@@ -61,17 +61,6 @@ Snapshot snapshot(MainWin* window)
     return result;
 }
 
-// Counts the close requests the main window receives: the quit command arrives there.
-class CloseCounter : public QObject {
-public:
-    int closes = 0;
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() == QEvent::Close)
-            ++closes;
-        return false;
-    }
-};
 
 } // namespace
 

@@ -57,10 +57,4 @@ QRect windowRect(const MainWin* window, const QWidget* control)
     return QRect(control->mapTo(window->centralWidget(), QPoint(0, 0)), control->size());
 }
 
-void drainEvents()
-{
-    for (int turn = 0; turn < 200; ++turn) {
-        QCoreApplication::sendPostedEvents();
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
-    }
-}
+

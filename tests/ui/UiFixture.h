@@ -1,8 +1,11 @@
 #pragma once
 
 #include "support/DemoVolume.h"
+#include "support/DrainEvents.h"
 #include "support/TestPlatform.h"
 
+#include <QEvent>
+#include <QObject>
 #include <QTemporaryDir>
 #include <memory>
 
@@ -35,6 +38,14 @@ private:
 // A control's rectangle in the coordinates of the window's 640 x 300 content.
 QRect windowRect(const MainWin* window, const QWidget* control);
 
-// Lets queued events, zero timers and the virtual pauses run until nothing is left to do, so
-// a test can tell that something did NOT happen. Bounded by turns, not by time.
-void drainEvents();
+// Counts the close requests a window receives: quitting goes through the main window's close.
+class CloseCounter : public QObject {
+public:
+    int closes = 0;
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Close)
+            ++closes;
+        return false;
+    }
+};

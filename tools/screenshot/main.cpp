@@ -5,12 +5,8 @@
 
 #include "CapturingDialogs.h"
 #include "app/Startup.h"
-#include "platform/HostSystem.h"
+#include "platform/HostPlatform.h"
 #include "platform/Options.h"
-#include "platform/Platform.h"
-#include "platform/QtDesktop.h"
-#include "platform/QtScheduler.h"
-#include "platform/ShellCommandRunner.h"
 #include "ui/AboutSceneva.h"
 #include "ui/MainWin.h"
 
@@ -104,13 +100,8 @@ int main(int argc, char** argv)
     if (!folder.mkpath(QStringLiteral(".")))
         return fail(QStringLiteral("cannot create %1").arg(outputFolder));
 
-    HostSystem system(options->host);
-    QtScheduler scheduler;
     CapturingDialogs dialogs(folder);
-    ShellCommandRunner runner;
-    QtDesktop desktop;
-    Platform platform{system, scheduler, dialogs, runner, desktop};
-    installPlatform(&platform);
+    const HostPlatform platform(options->host, nullptr, &dialogs);
 
     startProgram();
     waitForOpenSequence(dialogs);
@@ -141,6 +132,5 @@ int main(int argc, char** argv)
     // Windows first: they must not outlive the platform they were built on.
     delete openWindow<AboutSceneva>();
     delete openWindow<MainWin>();
-    installPlatform(nullptr);
     return files.isEmpty() ? 1 : 0;
 }
