@@ -49,6 +49,15 @@ const std::array<ArtworkRow, 5> rows = {{
      {QStringLiteral("272-1.png"), QStringLiteral("272-2.png")}, QStringLiteral("272-2.png")},
 }};
 
+// Walks from base to the named descendant; see ArtworkLocations for what a missing step yields.
+FileHandle descend(const FileHandle& base, const QStringList& names)
+{
+    FileHandle handle = base;
+    for (const QString& name : names)
+        handle = handle.child(name);
+    return handle;
+}
+
 const ArtworkRow& requireRow(qint32 code)
 {
     const ArtworkRow* row = artworkRow(code);
@@ -66,14 +75,6 @@ const ArtworkRow* artworkRow(qint32 code)
             return &row;
     }
     return nullptr;
-}
-
-FileHandle descend(const FileHandle& base, const QStringList& names)
-{
-    FileHandle handle = base;
-    for (const QString& name : names)
-        handle = handle.child(name);
-    return handle;
 }
 
 ArtworkLocations::ArtworkLocations(SystemInfo& system, qint32 code)

@@ -75,6 +75,3 @@ private:
     SystemInfo& m_system;
     const ArtworkRow& m_row;
 };
-
-// Walks from base to the named descendant; see ArtworkLocations for what a missing step yields.
-FileHandle descend(const FileHandle& base, const QStringList& names);
