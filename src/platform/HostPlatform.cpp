@@ -1,9 +1,18 @@
 #include "HostPlatform.h"
 
+#include <QFileInfo>
+
+QString launcherBesides(const QString& executable)
+{
+    return QFileInfo(executable).absolutePath() + QStringLiteral("/sceneva-launcher");
+}
+
 HostPlatform::HostPlatform(HostOptions options, Scheduler* scheduler, Dialogs* dialogs)
-    : m_system(std::move(options))
-    , m_platform{m_system, scheduler ? *scheduler : m_scheduler, dialogs ? *dialogs : m_dialogs, m_runner,
-                 m_desktop}
+    : m_system(options)
+    , m_authorization(launcherBesides(options.executable),
+                      options.elevation == Elevation::Pkexec ? QStringLiteral("pkexec") : QString())
+    , m_platform{m_system,  scheduler ? *scheduler : m_scheduler, dialogs ? *dialogs : m_dialogs, m_runner,
+                 m_desktop, m_authorization}
 {
     installPlatform(&m_platform);
 }

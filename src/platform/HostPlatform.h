@@ -1,11 +1,15 @@
 #pragma once
 
 #include "HostSystem.h"
+#include "LauncherAuthorization.h"
 #include "Platform.h"
 #include "QtDesktop.h"
 #include "QtDialogs.h"
 #include "QtScheduler.h"
 #include "ShellCommandRunner.h"
+
+// The privileged launcher, which the bundle keeps next to the program's executable.
+QString launcherBesides(const QString& executable);
 
 // The real platform on this computer, installed for as long as it lives. A tool that watches the
 // program (a benchmark, the screenshot maker) passes its own scheduler or dialogs instead.
@@ -22,5 +26,6 @@ private:
     QtDialogs m_dialogs;
     ShellCommandRunner m_runner;
     QtDesktop m_desktop;
+    LauncherAuthorization m_authorization;
     Platform m_platform;
 };

@@ -2,7 +2,20 @@
 
 #include <QCommandLineParser>
 #include <QDir>
+#include <QFile>
 #include <QRegularExpression>
+#include <sys/stat.h>
+#include <unistd.h>
+
+Elevation defaultElevation(const QString& root)
+{
+    struct stat info {};
+    if (::geteuid() == 0)
+        return Elevation::None;
+    if (::stat(QFile::encodeName(root).constData(), &info) == 0 && info.st_uid == ::getuid())
+        return Elevation::None;
+    return Elevation::Pkexec;
+}
 
 std::optional<Options> parseOptions(const QStringList& arguments, QString* error)
 {
@@ -29,7 +42,7 @@ std::optional<Options> parseOptions(const QStringList& arguments, QString* error
                                        QStringLiteral("How system files are changed: pkexec (asks for "
                                                       "an administrator password) or none (for a root "
                                                       "folder you own)."),
-                                       QStringLiteral("pkexec|none"), QStringLiteral("pkexec"));
+                                       QStringLiteral("pkexec|none"));
     parser.addOptions({root, home, version, screen, elevation});
     parser.process(arguments);
     if (!parser.positionalArguments().isEmpty()) {
@@ -52,9 +65,13 @@ std::optional<Options> parseOptions(const QStringList& arguments, QString* error
         options.host.screen = QSize(match.captured(1).toInt(), match.captured(2).toInt());
     }
     const QString mode = parser.value(elevation);
-    if (mode == u"none") {
-        options.elevation = Elevation::None;
-    } else if (mode != u"pkexec") {
+    if (!parser.isSet(elevation)) {
+        options.host.elevation = defaultElevation(options.host.root);
+    } else if (mode == u"none") {
+        options.host.elevation = Elevation::None;
+    } else if (mode == u"pkexec") {
+        options.host.elevation = Elevation::Pkexec;
+    } else {
         *error = QStringLiteral("--elevation wants pkexec or none");
         return std::nullopt;
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+class AuthorizationServices;
 class CommandRunner;
 class Desktop;
 class Dialogs;
@@ -14,6 +15,7 @@ struct Platform {
     Dialogs& dialogs;
     CommandRunner& runner;
     Desktop& desktop;
+    AuthorizationServices& authorization;
 };
 
 void installPlatform(Platform* platform);

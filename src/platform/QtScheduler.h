@@ -7,4 +7,6 @@ public:
     QCoro::Task<> pause(std::chrono::milliseconds duration) override;
     QCoro::Task<> yield() override;
     void processEventsOnce() override;
+    std::unique_ptr<RepeatingTimer> repeatingTimer(std::chrono::milliseconds interval,
+                                                   std::function<void()> action) override;
 };

@@ -1,7 +1,11 @@
 #pragma once
 
+#include "RepeatingTimer.h"
+
 #include <QCoro/QCoroTask>
 #include <chrono>
+#include <functional>
+#include <memory>
 
 // Time as the cooperative job threads see it. Everything that waits goes through here, so
 // tests can let pauses run instantly while keeping their order.
@@ -13,4 +17,8 @@ public:
     virtual QCoro::Task<> yield() = 0;
     // Processes the pending user-interface events once, then returns.
     virtual void processEventsOnce() = 0;
+    // A stopped timer that calls action every interval once started. The caller owns it, and
+    // the action never runs after the timer is gone.
+    virtual std::unique_ptr<RepeatingTimer> repeatingTimer(std::chrono::milliseconds interval,
+                                                           std::function<void()> action) = 0;
 };

@@ -22,6 +22,8 @@
 #include "app/VersionGate.h"
 #include "artwork/CurrentArtworkPreview.h"
 #include "platform/MissingObject.h"
+#include "platform/RepeatingTimer.h"
+#include "privileged/AuthorizationShell.h"
 #include "platform/SystemInfo.h"
 #include "store/FirstRunBackup.h"
 #include "store/SubfolderDeleteLoop.h"
@@ -34,6 +36,8 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTimer>
+#include <cstdio>
+#include <cstdlib>
 
 using namespace std::chrono_literals;
 
@@ -133,11 +137,46 @@ MainWin::MainWin()
     QTimer::singleShot(0, this, [this] { Event_Open(); });
 }
 
+MainWin::~MainWin()
+{
+    // Every sequence holds the window and resumes into it after its next wait.
+    if (m_running > 0) {
+        std::fprintf(stderr, "Sceneva: main window destroyed with %d sequence(s) running\n", m_running);
+        std::abort();
+    }
+}
+
+MainWin::Running::Running(MainWin* window)
+    : m_window(window)
+{
+    ++m_window->m_running;
+}
+
+MainWin::Running::Running(Running&& other) noexcept
+    : m_window(std::exchange(other.m_window, nullptr))
+{
+}
+
+MainWin::Running::~Running()
+{
+    if (m_window)
+        m_window->sequenceEnded();
+}
+
+void MainWin::sequenceEnded()
+{
+    if (--m_running == 0)
+        emit idle();
+}
+
 void MainWin::createControls(QWidget* content)
 {
-    m_Timer1 = named(new QTimer(this), "Timer1");
-    m_Timer1->setInterval(1000);
-    connect(m_Timer1, &QTimer::timeout, this, &MainWin::Timer1_Action);
+    m_AuthorizationShell1 = new AuthorizationShell(platform().authorization, this);
+    m_AuthorizationShell1->setObjectName(QStringLiteral("AuthorizationShell1"));
+    connect(m_AuthorizationShell1, &AuthorizationShell::Completed, this, &MainWin::AuthorizationShell1_Completed);
+    connect(m_AuthorizationShell1, &AuthorizationShell::DataAvailable, this,
+            [this] { AuthorizationShell1_DataAvailable(); });
+    m_Timer1 = platform().scheduler.repeatingTimer(std::chrono::milliseconds(1000), [this] { Timer1_Action(); });
     m_Timer1->start();
 
     m_TabMenu = named(new QTabWidget(content), "TabMenu");
@@ -232,6 +271,45 @@ void MainWin::createControls(QWidget* content)
 
 void MainWin::Timer1_Action()
 {
+    m_AuthorizationShell1->Poll();
+}
+
+void MainWin::AuthorizationShell1_Completed()
+{
+    // Polling stays off until a job switches the timer back on after its step.
+    m_Timer1->stop();
+}
+
+QCoro::Task<> MainWin::AuthorizationShell1_DataAvailable()
+{
+    const Running running(this);
+    const QByteArray output = m_AuthorizationShell1->ReadAll();
+    co_await platform().dialogs.messageBox(QString::fromLocal8Bit(output));
+    m_AuthorizationShell1->Write(QByteArrayLiteral("get blah\r\n"));
+}
+
+bool MainWin::startJob(Job job)
+{
+    // The buttons keep the states the window's rules give them (TabMenu_Change enables
+    // SetButton by its own test), so the start itself refuses.
+    if (m_running > 0 || m_closing)
+        return false;
+    m_PWheel->show();
+    runJob(std::move(job));
+    return true;
+}
+
+QCoro::Task<> MainWin::runJob(Job job)
+{
+    const Running running(this);
+    // The job's function object lives in this frame until its run has ended.
+    const Job body = std::move(job);
+    try {
+        co_await body(*this);
+    } catch (...) {
+        // A job traps what it handles itself; anything else ends it where it stood, leaving
+        // PWheel shown, and must not end the program.
+    }
 }
 
 void MainWin::TabMenu_Change()
@@ -298,10 +376,11 @@ void MainWin::closeEvent(QCloseEvent* event)
     if (m_closing)
         return;
     m_closing = true;
-    // A close during the open sequence waits for it: emptying the staging folder under a running
-    // unpack, or quitting between a backup's steps, would leave a backup that is never retaken.
-    if (!m_opened) {
-        connect(this, &MainWin::openSequenceFinished, this, [this] { Event_Close(); }, Qt::SingleShotConnection);
+    // A close waits for every running sequence: emptying the staging folder under a running
+    // unpack, repack or move, or quitting between a backup's steps, would leave a system file or
+    // a backup half-done.
+    if (m_running > 0) {
+        connect(this, &MainWin::idle, this, [this] { Event_Close(); }, Qt::SingleShotConnection);
         return;
     }
     Event_Close();
@@ -320,8 +399,8 @@ QCoro::Task<> MainWin::Event_Open()
     }
     if (failed)
         co_await showStartupFailure(problemText(QStringLiteral("#104")));
-    m_opened = true;
     emit openSequenceFinished();
+    sequenceEnded();
 }
 
 QCoro::Task<> MainWin::openSequence()
@@ -375,6 +454,7 @@ QCoro::Task<> MainWin::openSequence()
 
 QCoro::Task<> MainWin::Event_Close()
 {
+    const Running running(this);
     if (SysVer == SystemCode::Lion74 || SysVer == SystemCode::MountainLion) {
         try {
             const FileHandle staging = ArtworkLocations(platform().system, SysVer).desktopTemp();

@@ -5,7 +5,11 @@
 
 #include <QCoro/QCoroTask>
 #include <QMainWindow>
+#include <functional>
+#include <memory>
 
+class AuthorizationShell;
+class RepeatingTimer;
 class Canvas;
 class ImageWell;
 class PlainRectangle;
@@ -13,7 +17,6 @@ class ProgressWheel;
 class QLabel;
 class QPushButton;
 class QTabWidget;
-class QTimer;
 class RoundRectangle;
 
 // The program's one working window: the current and the new login image and logo on two tab
@@ -25,7 +28,13 @@ public:
     // The open main window; creates and shows one when there is none.
     static MainWin* instance();
 
-    QTimer* Timer1() const { return m_Timer1; }
+    ~MainWin() override;
+
+    // A job: a coroutine function that works on the window it was started from.
+    using Job = std::function<QCoro::Task<>(MainWin&)>;
+
+    RepeatingTimer* Timer1() const { return m_Timer1.get(); }
+    AuthorizationShell* AuthorizationShell1() const { return m_AuthorizationShell1; }
     QTabWidget* TabMenu() const { return m_TabMenu; }
     ImageWell* IWCur() const { return m_IWCur; }
     ImageWell* IWNew() const { return m_IWNew; }
@@ -50,6 +59,8 @@ public:
     Canvas* Canvas1() const { return m_Canvas1; }
 
     void Timer1_Action();
+    void AuthorizationShell1_Completed();
+    QCoro::Task<> AuthorizationShell1_DataAvailable();
     void TabMenu_Change();
     void ButtonNoLogo_Action();
     void ResetButton_Action();
@@ -62,6 +73,13 @@ public:
 
     QCoro::Task<> Event_Open();
     QCoro::Task<> Event_Close();
+
+    // Shows PWheel and starts job, which runs until its end with nothing else holding it. Refused
+    // (false) while any sequence runs: two jobs would share the channel, Timer1 and the working
+    // folder, and the open and close sequences own the working folder while they run.
+    bool startJob(Job job);
+    // No open sequence, job, close sequence or output message is running.
+    bool isIdle() const { return m_running == 0; }
 
     void BringAppToTheFront();
     QCoro::Task<> SubfolderDeleteLoop(FileHandle folder);
@@ -84,6 +102,8 @@ public:
 
 signals:
     void openSequenceFinished();
+    // The last running sequence has ended; the window may be closed or deleted.
+    void idle();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -96,14 +116,31 @@ protected:
     QCoro::Task<bool> FirstRun_for_version();
 
 private:
+    // Counts one running sequence for as long as it lives; the count's return to zero emits idle.
+    class Running {
+    public:
+        explicit Running(MainWin* window);
+        Running(Running&& other) noexcept;
+        ~Running();
+        Running(const Running&) = delete;
+        Running& operator=(const Running&) = delete;
+        Running& operator=(Running&&) = delete;
+
+    private:
+        MainWin* m_window;
+    };
+
     MainWin();
+    QCoro::Task<> runJob(Job job);
+    void sequenceEnded();
     void createControls(QWidget* content);
     QCoro::Task<> openSequence();
     QCoro::Task<bool> firstRun(qint32 code);
     QCoro::Task<bool> drawCurrentImage(qint32 code);
     void drawCurrentLogo(qint32 code);
 
-    QTimer* m_Timer1 = nullptr;
+    std::unique_ptr<RepeatingTimer> m_Timer1;
+    AuthorizationShell* m_AuthorizationShell1 = nullptr;
     QTabWidget* m_TabMenu = nullptr;
     ImageWell* m_IWCur = nullptr;
     ImageWell* m_IWNew = nullptr;
@@ -127,6 +164,7 @@ private:
     QPushButton* m_PushButton2 = nullptr;
     Canvas* m_Canvas1 = nullptr;
 
-    bool m_opened = false; // the open sequence has finished
+    // The open sequence counts from the window's creation, before its queued start.
+    int m_running = 1;
     bool m_closing = false;
 };

@@ -3,6 +3,8 @@
 // starts the real program on a demo system volume and a home folder in a temporary folder.
 
 #include "support/DemoVolume.h"
+#include "support/VersionScenes.h"
+#include "support/WindowIdle.h"
 #include "support/DrainEvents.h"
 #include "support/TestFiles.h"
 #include "support/TestPlatform.h"
@@ -41,169 +43,6 @@ constexpr int kQuitLimitMs = 5000;
 
 const QString kQuit = QStringLiteral("<quit>");
 
-// System files, relative to the volume's root.
-const QString kJpegImage = QStringLiteral("System/Library/CoreServices/DefaultDesktop.jpg");
-const QString kTiffLogo = QStringLiteral(
-    "System/Library/CoreServices/SecurityAgentPlugins/loginwindow.bundle/Contents/Resources/applelogo.tif");
-const QString kTexture = QStringLiteral(
-    "System/Library/Frameworks/AppKit.framework/Versions/C/Resources/NSTexturedFullScreenBackgroundColor.png");
-const QString kLinenLogo = QStringLiteral(
-    "System/Library/PrivateFrameworks/LoginUIKit.framework/Versions/A/Frameworks/LoginUICore.framework/"
-    "Versions/A/Resources/appleLinen.png");
-const QString kArtFile = QStringLiteral("System/Library/PrivateFrameworks/CoreUI.framework/Resources/SArtFile.bin");
-const QString kVersionFile = QStringLiteral("System/Library/CoreServices/SystemVersion.plist");
-
-// The Library folder's relative paths below the home folder.
-const QString kWorking = QStringLiteral("Library/com.dravik.sceneva");
-const QString kOldPrefs = QStringLiteral("Library/Preferences/com.dravik.Prefs");
-
-// What each system generation keeps where; the tables below name only the version.
-struct Generation {
-    QString version;
-    qint32 code;
-    QString image;        // the login image, or the art file holding it
-    QString logo;
-    QString previewEntry; // the art-file entry the preview shows; empty for a plain file
-    QString logoFolder;   // a folder on the logo's path whose absence leaves it unresolvable
-};
-
-const Generation& generationOf(const QString& version)
-{
-    const QString classicLogoFolder = QStringLiteral("System/Library/CoreServices/SecurityAgentPlugins");
-    const QString loginUiFolder = QStringLiteral("System/Library/PrivateFrameworks/LoginUIKit.framework");
-    static const QList<Generation> generations = {
-        {QStringLiteral("10.5"), 105, kJpegImage, kTiffLogo, {}, classicLogoFolder},
-        {QStringLiteral("10.6"), 106, kJpegImage, kTiffLogo, {}, classicLogoFolder},
-        {QStringLiteral("10.7"), 107, kTexture, kLinenLogo, {}, loginUiFolder},
-        {QStringLiteral("10.7.4"), 1074, kArtFile, kLinenLogo, QStringLiteral("267-2.png"), loginUiFolder},
-        {QStringLiteral("10.8"), 1080, kArtFile, kLinenLogo, QStringLiteral("272-2.png"), loginUiFolder},
-    };
-    for (const Generation& row : generations) {
-        if (row.version == version)
-            return row;
-    }
-    qFatal("no generation for %s", qPrintable(version));
-}
-
-QString fileName(const QString& path)
-{
-    return QFileInfo(path).fileName();
-}
-
-// Every item below folder, relative to it, folders with a trailing slash. Hidden items count:
-// a half-finished copy left behind is exactly what this should show.
-QStringList tree(const QString& folder)
-{
-    QStringList items;
-    QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        it.next();
-        QString item = QDir(folder).relativeFilePath(it.filePath());
-        if (it.fileInfo().isDir() && !it.fileInfo().isSymLink())
-            item += u'/';
-        items << item;
-    }
-    items.sort();
-    return items;
-}
-
-// tree() with each file's content digest, to tell that nothing below folder changed.
-QStringList digest(const QString& folder)
-{
-    QStringList items = tree(folder);
-    for (QString& item : items) {
-        if (!item.endsWith(u'/'))
-            item += u' ' + QCryptographicHash::hash(bytesOf(folder + u'/' + item), QCryptographicHash::Sha1).toHex();
-    }
-    return items;
-}
-
-QStringList prefixed(const QString& prefix, const QStringList& items)
-{
-    QStringList result;
-    for (const QString& item : items)
-        result << prefix + item;
-    return result;
-}
-
-QStringList sorted(QStringList items)
-{
-    items.sort();
-    return items;
-}
-
-// The art file's entries as the art-file tool itself unpacks them, apart from the program.
-class Unpacked {
-public:
-    explicit Unpacked(const QString& artFile)
-    {
-        m_valid = m_dir.isValid()
-                  && QProcess::execute(QStringLiteral(SCENEVA_BALLOONHELP),
-                                       {QStringLiteral("-d"), artFile, m_dir.path()})
-                         == 0;
-    }
-    bool isValid() const { return m_valid; }
-    QStringList names() const { return QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name); }
-    QString path(const QString& name) const { return m_dir.path() + u'/' + name; }
-
-private:
-    QTemporaryDir m_dir;
-    bool m_valid = false;
-};
-
-// Writing a volume runs the demo tool (and the art-file tool), so each version is written once
-// and copied for every test, which may then change its copy.
-const DemoVolume& pristine(const QString& version)
-{
-    static std::map<QString, std::unique_ptr<DemoVolume>> volumes;
-    auto& volume = volumes[version];
-    if (!volume)
-        volume = std::make_unique<DemoVolume>(version);
-    return *volume;
-}
-
-// One test's world: a copy of a demo volume and a home folder with Library/Preferences.
-class Scene {
-public:
-    explicit Scene(const QString& version)
-        : m_generation(generationOf(version))
-    {
-        const DemoVolume& volume = pristine(version);
-        if (!volume.isValid() || !m_dir.isValid())
-            return;
-        std::error_code error;
-        fs::copy(volume.root().toStdString(), root().toStdString(), fs::copy_options::recursive, error);
-        m_valid = !error && QDir().mkpath(home() + QStringLiteral("/Library/Preferences"));
-    }
-
-    bool isValid() const { return m_valid; }
-    const Generation& generation() const { return m_generation; }
-    QString root() const { return m_dir.path() + QStringLiteral("/volume"); }
-    QString home() const { return m_dir.path() + QStringLiteral("/home"); }
-    QString system(const QString& relative) const { return root() + u'/' + relative; }
-    QString inHome(const QString& relative) const { return home() + u'/' + relative; }
-    QString working(const QString& relative = {}) const
-    {
-        return inHome(kWorking) + (relative.isEmpty() ? QString() : u'/' + relative);
-    }
-    QString imageBackup() const
-    {
-        return working(QStringLiteral("DefaultDesktop__Apple/") + fileName(m_generation.image));
-    }
-    QString logoBackup() const
-    {
-        return working(QStringLiteral("DefaultLogo__Apple/") + fileName(m_generation.logo));
-    }
-    QString scratch(const QString& relative) const { return m_dir.path() + u'/' + relative; }
-
-    HostOptions options() const { return TestPlatform::optionsFor(root(), home()); }
-
-private:
-    const Generation& m_generation;
-    QTemporaryDir m_dir;
-    bool m_valid = false;
-};
 
 // The working folder as a first start leaves it: the four folders, the two backups and, on
 // art-file systems, the preview's copy of the art file with its unpacked entries.
@@ -269,7 +108,8 @@ public:
     explicit Run(const HostOptions& options)
         : m_test(std::make_unique<TestPlatform>(options))
         , m_dialogs(m_test->scheduler)
-        , m_platform{m_test->system, m_test->scheduler, m_dialogs, m_test->runner, m_test->desktop}
+        , m_platform{m_test->system, m_test->scheduler, m_dialogs, m_test->runner, m_test->desktop,
+                     m_test->authorization}
     {
         BuiltinPictures::resetForTesting();
         installPlatform(&m_platform);
@@ -277,8 +117,10 @@ public:
     ~Run()
     {
         drainEvents();
-        while (MainWin* window = findMainWin())
+        while (MainWin* window = findMainWin()) {
+            waitUntilIdle(window);
             delete window;
+        }
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         drainEvents();
         BuiltinPictures::resetForTesting();

@@ -2,6 +2,7 @@
 #include "platform/SystemVersion.h"
 
 #include <QTest>
+#include <unistd.h>
 
 class SystemVersionTest : public QObject {
     Q_OBJECT
@@ -73,7 +74,9 @@ private slots:
         QTest::addColumn<QString>("root");
         QTest::addColumn<QSize>("screen");
         QTest::addColumn<bool>("elevate");
-        QTest::newRow("defaults") << QStringList{} << true << "/" << QSize() << true;
+        // "/" belongs to root: only root itself changes it without asking.
+        QTest::newRow("defaults") << QStringList{} << true << "/" << QSize() << (::geteuid() != 0);
+        QTest::newRow("pkexec") << QStringList{"--elevation", "pkexec"} << true << "/" << QSize() << true;
         QTest::newRow("all") << QStringList{"--root", "/mnt/mac", "--screen", "1440x900", "--elevation", "none"}
                              << true << "/mnt/mac" << QSize(1440, 900) << false;
         QTest::newRow("bad screen") << QStringList{"--screen", "1440*900"} << false << "" << QSize() << true;
@@ -98,7 +101,7 @@ private slots:
         QFETCH(bool, elevate);
         QCOMPARE(options->host.root, root);
         QCOMPARE(options->host.screen.value_or(QSize()), screen);
-        QCOMPARE(options->elevation == Elevation::Pkexec, elevate);
+        QCOMPARE(options->host.elevation == Elevation::Pkexec, elevate);
     }
 };
 

@@ -3,6 +3,7 @@
 #include "platform/EventLoopYield.h"
 
 #include <QCoreApplication>
+#include <algorithm>
 #include <QTimer>
 
 struct VirtualScheduler::Sleep {
@@ -17,8 +18,50 @@ struct VirtualScheduler::Sleep {
     void await_resume() const noexcept {}
 };
 
+class VirtualScheduler::Timer : public RepeatingTimer {
+public:
+    Timer(VirtualScheduler* scheduler, std::chrono::milliseconds interval, std::function<void()> action)
+        : scheduler(scheduler), m_interval(interval), action(std::move(action))
+    {
+        scheduler->m_timers.insert(this);
+    }
+    ~Timer() override
+    {
+        if (scheduler)
+            scheduler->m_timers.erase(this);
+    }
+    void start() override
+    {
+        active = true;
+        next = (scheduler ? scheduler->m_now : std::chrono::milliseconds(0)) + m_interval;
+    }
+    void stop() override { active = false; }
+    bool isActive() const override { return active; }
+    std::chrono::milliseconds interval() const override { return m_interval; }
+
+    VirtualScheduler* scheduler;
+    std::chrono::milliseconds m_interval;
+    std::function<void()> action;
+    bool active = false;
+    std::chrono::milliseconds next{0};
+};
+
+VirtualScheduler::~VirtualScheduler()
+{
+    for (Timer* timer : m_timers)
+        timer->scheduler = nullptr;
+}
+
+std::unique_ptr<RepeatingTimer> VirtualScheduler::repeatingTimer(std::chrono::milliseconds interval,
+                                                                 std::function<void()> action)
+{
+    return std::make_unique<Timer>(this, interval, std::move(action));
+}
+
 QCoro::Task<> VirtualScheduler::pause(std::chrono::milliseconds duration)
 {
+    if (log)
+        log->add(QStringLiteral("pause %1").arg(duration.count()));
     m_totalPaused += duration;
     m_pauses.append(int(duration.count()));
     Sleep sleep{this, m_now + duration};
@@ -50,6 +93,19 @@ void VirtualScheduler::pump()
     if (m_sleepers.empty())
         return;
     auto first = m_sleepers.begin();
+    // A tick due by the next wake-up runs first, one per turn, in the order of their times.
+    Timer* due = nullptr;
+    for (Timer* timer : m_timers) {
+        if (timer->active && timer->next <= first->first.first && (!due || timer->next < due->next))
+            due = timer;
+    }
+    if (due) {
+        m_now = std::max(m_now, due->next);
+        due->next += due->m_interval;
+        schedulePump();
+        due->action();
+        return;
+    }
     const auto handle = first->second;
     m_now = std::max(m_now, first->first.first);
     m_sleepers.erase(first);
@@ -61,20 +117,29 @@ void VirtualScheduler::pump()
 QCoro::Task<> RecordingDialogs::messageBox(QString text)
 {
     messages.append(text);
+    if (log)
+        log->add(QStringLiteral("message ") + text);
     co_await EventLoopYield{};
 }
 
 QCoro::Task<> RecordingRunner::run(QByteArray command, QByteArray parameters)
 {
     commands.append(parameters.isEmpty() ? command : command + ' ' + parameters);
+    if (log)
+        log->add(QStringLiteral("shell ") + QString::fromLocal8Bit(commands.last()));
     ShellCommandRunner real;
     co_await real.run(command, parameters);
 }
 
 TestPlatform::TestPlatform(HostOptions options)
     : system(std::move(options))
-    , m_platform{system, scheduler, dialogs, runner, desktop}
+    , authorization(QStringLiteral(SCENEVA_BUNDLE_DIR "/Contents/MacOS/sceneva-launcher"))
+    , m_platform{system, scheduler, dialogs, runner, desktop, authorization}
 {
+    scheduler.log = &log;
+    dialogs.log = &log;
+    runner.log = &log;
+    authorization.log = &log;
     installPlatform(&m_platform);
 }
 

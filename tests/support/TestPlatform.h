@@ -1,5 +1,8 @@
 #pragma once
 
+#include "ScriptedAuthorization.h"
+#include "TestLog.h"
+
 #include "platform/Desktop.h"
 #include "platform/Dialogs.h"
 #include "platform/HostSystem.h"
@@ -13,23 +16,32 @@
 #include <QUrl>
 #include <coroutine>
 #include <map>
+#include <set>
 
 // Pauses take no real time but keep their order: each sleeper wakes in the order of its
 // virtual deadline, one per turn of the event loop, so interleaved coroutines run as they would
 // with real time.
+// Repeating timers fire in virtual time too: when the next sleeper's deadline is reached, every
+// tick due by then runs first. Without a sleeper the clock stands still and no timer fires.
 class VirtualScheduler : public Scheduler {
 public:
+    ~VirtualScheduler() override;
     QCoro::Task<> pause(std::chrono::milliseconds duration) override;
     QCoro::Task<> yield() override;
     void processEventsOnce() override;
+    std::unique_ptr<RepeatingTimer> repeatingTimer(std::chrono::milliseconds interval,
+                                                   std::function<void()> action) override;
 
     std::chrono::milliseconds now() const { return m_now; }
     std::chrono::milliseconds totalPaused() const { return m_totalPaused; }
     QList<int> pauses() const { return m_pauses; } // every pause asked for, in ms, in order
     int processEventsCalls() const { return m_processEventsCalls; }
 
+    TestLog* log = nullptr; // each pause as "pause N"
+
 private:
     struct Sleep;
+    class Timer;
     void schedulePump();
     void pump();
 
@@ -40,6 +52,7 @@ private:
     quint64 m_sequence = 0;
     bool m_pumpScheduled = false;
     std::map<std::pair<std::chrono::milliseconds, quint64>, std::coroutine_handle<>> m_sleepers;
+    std::set<Timer*> m_timers;
     QObject m_context; // ends a pending pump together with the scheduler
 };
 
@@ -51,6 +64,7 @@ public:
 
     QStringList messages;
     int quitRequests = 0;
+    TestLog* log = nullptr; // each message as "message TEXT", each quit as "quit"
 };
 
 class RecordingDesktop : public Desktop {
@@ -68,6 +82,7 @@ public:
     QCoro::Task<> run(QByteArray command, QByteArray parameters = {}) override;
 
     QList<QByteArray> commands; // the full line as the shell received it
+    TestLog* log = nullptr;     // each line as "shell LINE"
 };
 
 // The whole platform for one test: a system under a test root, a home folder, and the fakes
@@ -82,11 +97,13 @@ public:
     // Options for a root and home, with the executable inside the build's bundle.
     static HostOptions optionsFor(const QString& root, const QString& home);
 
+    TestLog log; // pauses, messages, shell commands and privileged starts, in order
     HostSystem system;
     VirtualScheduler scheduler;
     RecordingDialogs dialogs;
     RecordingRunner runner;
     RecordingDesktop desktop;
+    ScriptedAuthorization authorization;
 
 private:
     Platform m_platform;

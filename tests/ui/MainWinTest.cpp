@@ -6,6 +6,7 @@
 #include "ui/Canvas.h"
 #include "ui/ImageWell.h"
 #include "ui/MainWin.h"
+#include "platform/RepeatingTimer.h"
 #include "ui/MenuBar1.h"
 #include "ui/ProgressWheel.h"
 #include "ui/RoundRectangle.h"
@@ -161,8 +162,7 @@ private slots:
         QVERIFY(!flags.testFlag(Qt::WindowMinimizeButtonHint));
         QVERIFY(!flags.testFlag(Qt::WindowMaximizeButtonHint));
         QVERIFY(window->Timer1()->isActive());
-        QCOMPARE(window->Timer1()->interval(), 1000);
-        QVERIFY(!window->Timer1()->isSingleShot());
+        QCOMPARE(window->Timer1()->interval().count(), 1000);
         QCOMPARE(MainWin::instance(), window);
     }
 

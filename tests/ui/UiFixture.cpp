@@ -3,6 +3,7 @@
 #include "ui/AboutSceneva.h"
 #include "ui/BuiltinPictures.h"
 #include "ui/MainWin.h"
+#include "support/WindowIdle.h"
 
 #include <QApplication>
 #include <QDir>
@@ -30,9 +31,12 @@ UiFixture::UiFixture(const QString& executable)
 
 UiFixture::~UiFixture()
 {
-    for (QWidget* window : QApplication::topLevelWidgets())
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (auto* main = qobject_cast<MainWin*>(window))
+            waitUntilIdle(main);
         if (qobject_cast<MainWin*>(window) || qobject_cast<AboutSceneva*>(window))
             delete window;
+    }
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     m_platform.reset();
     BuiltinPictures::resetForTesting();

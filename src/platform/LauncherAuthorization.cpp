@@ -1,0 +1,255 @@
+#include "LauncherAuthorization.h"
+
+#include <QCoro/QCoroTimer>
+#include <QFile>
+#include <QTimer>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// pkexec's statuses for a dismissed dialog and for a refusal or a missing agent.
+constexpr int kElevatorCancelled = 126;
+constexpr int kElevatorRefused = 127;
+constexpr auto kExitPoll = 20ms;
+
+QCoro::Task<> realSleep(std::chrono::milliseconds duration)
+{
+    QTimer timer;
+    timer.setSingleShot(true);
+    timer.start(duration);
+    co_await qCoro(&timer).waitForTimeout();
+}
+
+// A started child with its standard output (a pipe), standard input (a socket, so that writing
+// after the child has gone fails instead of raising SIGPIPE) and standard error (a pipe whose
+// bytes are passed on to the program's own standard error).
+class Child {
+public:
+    ~Child()
+    {
+        closeAll();
+        if (m_pid > 0 && !m_reaped) {
+            // The command runs on to its end; a thread collects it so it leaves no zombie.
+            std::thread([pid = m_pid] { ::waitpid(pid, nullptr, 0); }).detach();
+        }
+    }
+
+    int spawn(const std::vector<QByteArray>& argv)
+    {
+        int out[2], err[2], in[2];
+        if (::pipe2(out, O_CLOEXEC) != 0)
+            return errno;
+        if (::pipe2(err, O_CLOEXEC) != 0) {
+            const int saved = errno;
+            ::close(out[0]), ::close(out[1]);
+            return saved;
+        }
+        if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, in) != 0) {
+            const int saved = errno;
+            ::close(out[0]), ::close(out[1]), ::close(err[0]), ::close(err[1]);
+            return saved;
+        }
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, in[1], STDIN_FILENO);
+        posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+        posix_spawn_file_actions_adddup2(&actions, err[1], STDERR_FILENO);
+        std::vector<char*> pointers;
+        for (const QByteArray& argument : argv)
+            pointers.push_back(const_cast<char*>(argument.constData()));
+        pointers.push_back(nullptr);
+        const int result = ::posix_spawnp(&m_pid, pointers[0], &actions, nullptr, pointers.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(out[1]), ::close(err[1]), ::close(in[1]);
+        m_out = out[0], m_err = err[0], m_in = in[0];
+        if (result != 0) {
+            m_pid = -1;
+            closeAll();
+            return result;
+        }
+        for (int fd : {m_out, m_err, m_in})
+            ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+        return 0;
+    }
+
+    // Reads like fread on a non-blocking stream: until size bytes, nothing ready, or the end.
+    qint64 read(char* data, qint64 size)
+    {
+        passOnErrors();
+        qint64 total = 0;
+        while (m_out >= 0 && total < size) {
+            const ssize_t got = ::read(m_out, data + total, size_t(size - total));
+            if (got > 0) {
+                total += got;
+            } else if (got < 0 && errno == EINTR) {
+                continue;
+            } else {
+                // A read error other than "nothing ready" cannot be recovered from on a pipe;
+                // it counts as the end of the output.
+                if (got == 0 || errno != EAGAIN)
+                    m_eof = true;
+                break;
+            }
+        }
+        return total;
+    }
+
+    bool atEnd() const { return m_eof; }
+
+    void write(const QByteArray& data)
+    {
+        if (m_in >= 0)
+            (void)::send(m_in, data.constData(), size_t(data.size()), MSG_NOSIGNAL | MSG_DONTWAIT);
+    }
+
+    void closeAll()
+    {
+        passOnErrors();
+        for (int* fd : {&m_out, &m_err, &m_in}) {
+            if (*fd >= 0)
+                ::close(*fd);
+            *fd = -1;
+        }
+    }
+
+    // The exit status once the child has ended; -1 while it runs, -2 when it was killed.
+    int tryReap()
+    {
+        if (m_pid <= 0)
+            return -2;
+        if (!m_reaped) {
+            int status = 0;
+            const pid_t done = ::waitpid(m_pid, &status, WNOHANG);
+            if (done == 0)
+                return -1;
+            m_reaped = true;
+            m_status = done == m_pid && WIFEXITED(status) ? WEXITSTATUS(status) : -2;
+        }
+        return m_status;
+    }
+
+    QByteArray errors() const { return m_errors; }
+
+private:
+    void passOnErrors()
+    {
+        char block[4096];
+        while (m_err >= 0) {
+            const ssize_t got = ::read(m_err, block, sizeof block);
+            if (got <= 0)
+                break;
+            if (m_errors.size() < 8192)
+                m_errors.append(block, got);
+            (void)!::write(STDERR_FILENO, block, size_t(got));
+        }
+    }
+
+    pid_t m_pid = -1;
+    int m_out = -1;
+    int m_err = -1;
+    int m_in = -1;
+    bool m_eof = false;
+    bool m_reaped = false;
+    int m_status = -1;
+    QByteArray m_errors;
+};
+
+class ChildStream : public PrivilegedStream {
+public:
+    explicit ChildStream(std::unique_ptr<Child> child) : m_child(std::move(child)) {}
+    ~ChildStream() override { close(); }
+
+    void setNonBlocking() override {} // the pipe was made non-blocking at the start
+    qint64 read(char* data, qint64 size) override { return m_child ? m_child->read(data, size) : 0; }
+    bool atEnd() const override { return !m_child || m_child->atEnd(); }
+    void write(const QByteArray& data) override
+    {
+        if (m_child)
+            m_child->write(data);
+    }
+    void close() override { m_child.reset(); }
+    QCoro::Task<bool> waitForEnd(std::chrono::milliseconds limit) override
+    {
+        for (auto waited = 0ms; m_child && m_child->tryReap() == -1; waited += kExitPoll) {
+            if (waited >= limit)
+                co_return false;
+            co_await realSleep(kExitPoll);
+        }
+        co_return true;
+    }
+
+private:
+    std::unique_ptr<Child> m_child;
+};
+
+} // namespace
+
+LauncherAuthorization::LauncherAuthorization(QString launcher, QString elevator)
+    : m_launcher(QFile::encodeName(launcher))
+    , m_elevator(QFile::encodeName(elevator))
+{
+}
+
+OSStatus LauncherAuthorization::create(AuthorizationRef* reference)
+{
+    // polkit keeps no reference between commands; the number only tells calls apart.
+    *reference = ++m_lastReference;
+    return AuthorizationStatus::Success;
+}
+
+void LauncherAuthorization::free(AuthorizationRef) {}
+
+QCoro::Task<ExecuteResult> LauncherAuthorization::executeWithPrivileges(AuthorizationRef, QByteArray tool,
+                                                                        const char* const* arguments)
+{
+    // Copied before the first wait: the caller's vector only has to live until then.
+    std::vector<QByteArray> argv;
+    if (!m_elevator.isEmpty())
+        argv.push_back(m_elevator);
+    argv.push_back(m_launcher);
+    argv.push_back(tool);
+    for (const char* const* argument = arguments; *argument; ++argument)
+        argv.push_back(QByteArray(*argument));
+
+    auto child = std::make_unique<Child>();
+    if (child->spawn(argv) != 0)
+        co_return ExecuteResult{AuthorizationStatus::ToolExecuteFailure, nullptr};
+
+    // Waits without blocking while the agent asks for the password; the window goes on.
+    char first = 0;
+    for (;;) {
+        if (child->read(&first, 1) == 1)
+            break;
+        if (child->atEnd())
+            break;
+        co_await realSleep(kExitPoll);
+    }
+    if (!child->atEnd() && first == kMarker)
+        co_return ExecuteResult{AuthorizationStatus::Success, std::make_unique<ChildStream>(std::move(child))};
+
+    int status = -1;
+    while ((status = child->tryReap()) == -1)
+        co_await realSleep(kExitPoll);
+    child->closeAll();
+    OSStatus result = AuthorizationStatus::Internal;
+    if (status == kLauncherRefused)
+        result = AuthorizationStatus::ToolRefused;
+    else if (!m_elevator.isEmpty() && status == kElevatorCancelled)
+        result = AuthorizationStatus::Canceled;
+    else if (!m_elevator.isEmpty() && status == kElevatorRefused)
+        result = child->errors().contains("No authentication agent") ? AuthorizationStatus::InteractionNotAllowed
+                                                                      : AuthorizationStatus::Denied;
+    co_return ExecuteResult{result, nullptr};
+}

@@ -1,0 +1,58 @@
+#include "PrivilegedStep.h"
+
+#include "AuthorizationShell.h"
+#include "platform/Dialogs.h"
+#include "platform/MissingObject.h"
+#include "platform/Platform.h"
+#include "platform/Scheduler.h"
+
+namespace {
+
+QByteArray nativeBytes(const FileHandle& file)
+{
+    // The exact bytes of the name: no shell reads it, so nothing is escaped or unescaped.
+    return file.isEmpty() ? QByteArray() : QByteArray::fromStdString(file.nativePath().native());
+}
+
+} // namespace
+
+QCoro::Task<StepOutcome> runPrivilegedStep(AuthorizationShell& shell, StepVariant variant, StepPlan plan)
+{
+    const QList<QByteArray> arguments{QByteArrayLiteral("-f"), nativeBytes(plan.source), nativeBytes(plan.destination)};
+    const bool started = co_await shell.AuthorizeAndExecute(variant.command, arguments);
+    if (started) {
+        co_await platform().scheduler.pause(variant.wait);
+        co_await shell.waitForCommandEnd(kCommandEndLimit);
+        co_return StepOutcome::Done;
+    }
+    const qint32 error = shell.ErrorNumber();
+    if (error != 0) {
+        if (variant.showsErrorNumber)
+            co_await platform().dialogs.messageBox(QStringLiteral("Unknown error! ") + QString::number(error));
+        co_await platform().dialogs.messageBox(QStringLiteral("Wrong password.\n\nPlease try it later again."));
+    }
+    if (!plan.staged.isEmpty() && plan.staged.exists())
+        plan.staged.remove();
+    co_return error != 0 ? StepOutcome::Failed : StepOutcome::Cancelled;
+}
+
+QCoro::Task<StepOutcome> retryPrivilegedStep(AuthorizationShell& shell, StepVariant variant, StepPlan plan)
+{
+    if (!plan.isComplete())
+        co_return StepOutcome::Skipped;
+    co_return co_await runPrivilegedStep(shell, std::move(variant), std::move(plan));
+}
+
+QCoro::Task<> runWithMissingObjectFallback(PlannedSteps body, PlannedSteps fallback)
+{
+    StepPlan plan;
+    bool missing = false;
+    try {
+        co_await body(plan);
+    } catch (const MissingObject&) {
+        // No await inside a handler: the fallback runs after it.
+        missing = true;
+    }
+    if (missing)
+        co_await fallback(plan);
+}

@@ -1,0 +1,261 @@
+// The authorization backends off the Mac: the launcher started directly, under a stand-in
+// pkexec written by the test (so every pkexec status can be had), and under the real pkexec
+// with a system bus and polkitd started by the test where that is possible.
+
+#include "support/AwaitTask.h"
+#include "support/TestFiles.h"
+#include "support/TestPlatform.h"
+
+#include "platform/LauncherAuthorization.h"
+#include "privileged/AuthorizationShell.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <unistd.h>
+
+namespace {
+
+const QString kLauncher = QStringLiteral(SCENEVA_LAUNCHER);
+
+// A shell script standing in for pkexec.
+QString standIn(const QTemporaryDir& dir, const QByteArray& body)
+{
+    const QString path = dir.filePath(QStringLiteral("pkexec"));
+    writeFile(path, "#!/bin/sh\n" + body + "\n");
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    return path;
+}
+
+struct Outcome {
+    bool started = false;
+    qint32 errorNumber = 0;
+    QByteArray output;
+};
+
+// Starts the command through a channel on the backend and, once started, polls it as Timer1
+// does until the command has ended.
+Outcome runThrough(AuthorizationServices& backend, const QByteArray& tool, const QList<QByteArray>& arguments)
+{
+    AuthorizationShell shell(backend);
+    Outcome outcome;
+    outcome.started = awaitValue(shell.AuthorizeAndExecute(tool, arguments)).value_or(false);
+    outcome.errorNumber = shell.ErrorNumber();
+    if (outcome.started) {
+        QSignalSpy completed(&shell, &AuthorizationShell::Completed);
+        for (int turn = 0; turn < 200 && completed.isEmpty(); ++turn) {
+            shell.Poll();
+            if (completed.isEmpty())
+                QTest::qWait(20);
+        }
+        outcome.output = shell.ReadAll();
+        if (completed.isEmpty())
+            outcome.output = "<never ended>";
+    }
+    return outcome;
+}
+
+// A system bus and polkitd of the test's own, for the real pkexec. Stops what it started.
+class PolkitStack {
+public:
+    PolkitStack()
+    {
+        if (::geteuid() != 0) {
+            m_reason = "the real pkexec is tried as root only (root needs no password)";
+            return;
+        }
+        const QString pkexec = QStandardPaths::findExecutable(QStringLiteral("pkexec"));
+        const QString polkitd = QStringLiteral("/usr/lib/polkit-1/polkitd");
+        const QString bus = QStandardPaths::findExecutable(QStringLiteral("dbus-daemon"));
+        if (pkexec.isEmpty() || bus.isEmpty() || !QFile::exists(polkitd)) {
+            m_reason = "pkexec, dbus-daemon or polkitd is not installed";
+            return;
+        }
+        if (QFile::exists(QStringLiteral("/run/dbus/system_bus_socket"))) {
+            m_reason = "a system bus runs already; the test does not touch it";
+            return;
+        }
+        m_bus.start(bus, {QStringLiteral("--system"), QStringLiteral("--nofork"), QStringLiteral("--nopidfile")});
+        if (!m_bus.waitForStarted(5000) || !waitFor([] { return QFile::exists(QStringLiteral("/run/dbus/system_bus_socket")); })) {
+            m_reason = "the system bus did not start";
+            return;
+        }
+        m_polkit.setProcessChannelMode(QProcess::ForwardedChannels);
+        m_polkit.start(polkitd, {QStringLiteral("--no-debug")});
+        if (!m_polkit.waitForStarted(5000)) {
+            m_reason = "polkitd did not start";
+            return;
+        }
+        // polkitd has its name on the bus once pkexec's generic action can be checked.
+        QTest::qWait(1500);
+        if (m_polkit.state() != QProcess::Running) {
+            m_reason = "polkitd ended at once";
+            return;
+        }
+        m_valid = true;
+    }
+    ~PolkitStack()
+    {
+        for (QProcess* process : {&m_polkit, &m_bus}) {
+            if (process->state() != QProcess::NotRunning) {
+                process->terminate();
+                if (!process->waitForFinished(5000))
+                    process->kill();
+                process->waitForFinished(5000);
+            }
+        }
+        if (m_valid)
+            QFile::remove(QStringLiteral("/run/dbus/system_bus_socket"));
+    }
+    bool isValid() const { return m_valid; }
+    QByteArray reason() const { return m_reason; }
+
+private:
+    template <typename Condition>
+    static bool waitFor(Condition condition)
+    {
+        for (int turn = 0; turn < 100; ++turn) {
+            if (condition())
+                return true;
+            QTest::qWait(50);
+        }
+        return false;
+    }
+
+    QProcess m_bus;
+    QProcess m_polkit;
+    bool m_valid = false;
+    QByteArray m_reason;
+};
+
+} // namespace
+
+class LauncherAuthorizationTest : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+    std::unique_ptr<TestPlatform> m_platform;
+
+private slots:
+    void init() { m_platform = std::make_unique<TestPlatform>(TestPlatform::optionsFor(m_dir.path(), m_dir.path())); }
+    void cleanup() { m_platform.reset(); }
+
+    void mapsEveryOutcomeOfTheElevationTool_data()
+    {
+        QTest::addColumn<QByteArray>("standIn"); // empty: run the launcher directly
+        QTest::addColumn<QByteArray>("tool");
+        QTest::addColumn<bool>("started");
+        QTest::addColumn<int>("errorNumber");
+        QTest::addColumn<bool>("moved");
+        const QByteArray passOn = "exec \"$@\"";
+        QTest::newRow("direct: moved") << QByteArray() << QByteArray("/bin/mv") << true << 0 << true;
+        QTest::newRow("direct: launcher refuses") << QByteArray() << QByteArray("/bin/rm") << false << -60032 << false;
+        QTest::newRow("pkexec: authorized") << passOn << QByteArray("/bin/mv") << true << 0 << true;
+        QTest::newRow("pkexec: dialog dismissed") << QByteArray("echo 'Error executing command as another user: Request dismissed' >&2; exit 126")
+                                                  << QByteArray("/bin/mv") << false << 0 << false;
+        QTest::newRow("pkexec: not authorized") << QByteArray("echo 'Error executing command as another user: Not authorized' >&2; exit 127")
+                                                << QByteArray("/bin/mv") << false << -60005 << false;
+        QTest::newRow("pkexec: no agent") << QByteArray("echo 'Error executing command as another user: No authentication agent found.' >&2; exit 127")
+                                          << QByteArray("/bin/mv") << false << -60007 << false;
+        QTest::newRow("pkexec: launcher refuses") << passOn << QByteArray("/bin/sh") << false << -60032 << false;
+        QTest::newRow("pkexec: something else") << QByteArray("exit 1") << QByteArray("/bin/mv") << false << -60008 << false;
+        QTest::newRow("pkexec: killed") << QByteArray("kill -9 $$") << QByteArray("/bin/mv") << false << -60008 << false;
+    }
+    void mapsEveryOutcomeOfTheElevationTool()
+    {
+        QFETCH(QByteArray, standIn);
+        QFETCH(QByteArray, tool);
+        QFETCH(bool, started);
+        QFETCH(int, errorNumber);
+        QFETCH(bool, moved);
+        QTemporaryDir dir;
+        const QString elevator = standIn.isEmpty() ? QString() : ::standIn(dir, standIn);
+        LauncherAuthorization backend(kLauncher, elevator);
+        const QString source = dir.filePath(QStringLiteral("new login image.jpg"));
+        const QString destination = dir.filePath(QStringLiteral("DefaultDesktop.jpg"));
+        QVERIFY(writeFile(source, "new"));
+        QVERIFY(writeFile(destination, "old"));
+
+        const Outcome outcome = runThrough(backend, tool, {"-f", QFile::encodeName(source), QFile::encodeName(destination)});
+        QCOMPARE(outcome.started, started);
+        QCOMPARE(outcome.errorNumber, errorNumber);
+        // The marker never reaches the channel, and mv writes nothing on success.
+        QCOMPARE(outcome.output, QByteArray());
+        QCOMPARE(bytesOf(destination), QByteArray(moved ? "new" : "old"));
+        QCOMPARE(QFile::exists(source), !moved);
+    }
+
+    void aMissingToolIsItsOwnFailure_data()
+    {
+        QTest::addColumn<QString>("launcher");
+        QTest::addColumn<QString>("elevator");
+        QTest::newRow("no pkexec") << kLauncher << QStringLiteral("/nonexistent/pkexec");
+        QTest::newRow("no launcher") << QStringLiteral("/nonexistent/sceneva-launcher") << QString();
+    }
+    void aMissingToolIsItsOwnFailure()
+    {
+        QFETCH(QString, launcher);
+        QFETCH(QString, elevator);
+        LauncherAuthorization backend(launcher, elevator);
+        const Outcome outcome = runThrough(backend, "/bin/cp", {"-f", "/nonexistent/a", "/nonexistent/b"});
+        QVERIFY(!outcome.started);
+        QCOMPARE(outcome.errorNumber, -60031);
+    }
+
+    void theWindowGoesOnWhileTheAgentAsks()
+    {
+        QTemporaryDir dir;
+        LauncherAuthorization backend(kLauncher, standIn(dir, "sleep 0.5; exit 126"));
+        AuthorizationShell shell(backend);
+        int ticks = 0;
+        QTimer ticker;
+        connect(&ticker, &QTimer::timeout, this, [&] { ++ticks; });
+        ticker.start(20);
+        QVERIFY(!awaitValue(shell.AuthorizeAndExecute("/bin/mv", {"-f", "/a", "/b"})).value_or(true));
+        QVERIFY2(ticks >= 5, qPrintable(QString::number(ticks)));
+    }
+
+    void theEndOfTheCommandIsAwaitedWithoutTakingIt()
+    {
+        QTemporaryDir dir;
+        // A command that outlives its start: the stand-in holds the launcher's output open.
+        LauncherAuthorization backend(kLauncher, standIn(dir, "\"$@\"; sleep 0.3"));
+        AuthorizationShell shell(backend);
+        const QString source = dir.filePath(QStringLiteral("a"));
+        QVERIFY(writeFile(source, "x"));
+        QVERIFY(awaitValue(shell.AuthorizeAndExecute("/bin/cp", {"-f", QFile::encodeName(source), QFile::encodeName(dir.filePath(QStringLiteral("b")))})).value_or(false));
+        QVERIFY(!awaitValue(shell.waitForCommandEnd(std::chrono::milliseconds(50))).value_or(true));
+        QVERIFY(awaitValue(shell.waitForCommandEnd(std::chrono::milliseconds(5000))).value_or(false));
+        QSignalSpy completed(&shell, &AuthorizationShell::Completed);
+        shell.Poll();
+        QCOMPARE(completed.size(), 1);
+        QCOMPARE(bytesOf(dir.filePath(QStringLiteral("b"))), QByteArray("x"));
+    }
+
+    void realPkexecRunsTheLauncherForRoot()
+    {
+        PolkitStack polkit;
+        if (!polkit.isValid())
+            QSKIP(polkit.reason().constData());
+        QTemporaryDir dir;
+        const QString source = dir.filePath(QStringLiteral("it's a \"login\" image.jpg"));
+        const QString destination = dir.filePath(QStringLiteral("DefaultDesktop.jpg"));
+        QVERIFY(writeFile(source, "new"));
+        QVERIFY(writeFile(destination, "old"));
+        LauncherAuthorization backend(kLauncher, QStringLiteral("pkexec"));
+        const Outcome outcome = runThrough(backend, "/bin/cp", {"-f", QFile::encodeName(source), QFile::encodeName(destination)});
+        QVERIFY(outcome.started);
+        QCOMPARE(outcome.output, QByteArray());
+        QCOMPARE(bytesOf(destination), QByteArray("new"));
+        QVERIFY(QFile::exists(source));
+    }
+};
+
+QTEST_GUILESS_MAIN(LauncherAuthorizationTest)
+#include "LauncherAuthorizationTest.moc"

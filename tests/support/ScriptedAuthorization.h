@@ -1,0 +1,63 @@
+#pragma once
+
+#include "TestLog.h"
+
+#include "platform/AuthorizationServices.h"
+#include "platform/LauncherAuthorization.h"
+
+#include <QByteArray>
+#include <QList>
+#include <deque>
+#include <memory>
+
+// What a scripted start of a privileged command does.
+struct ScriptedStart {
+    enum Kind {
+        RunLauncher, // the build's launcher carries out the command for real, without elevation
+        Started,     // a fake command: output, then its end when `ends` says so
+        Refused,     // the start fails with `status` (-60006 is the user's cancel)
+    };
+    Kind kind = RunLauncher;
+    OSStatus status = AuthorizationStatus::Denied;
+    QByteArray output;
+    bool ends = true; // false: the command runs until the test calls FakeCommand::finish()
+};
+
+// The fake command behind a Started stream: what it has written, what it received.
+struct FakeCommand {
+    QByteArray output;
+    bool ended = false;
+    bool closed = false;
+    QByteArray received;       // bytes written to its standard input
+    QList<qint64> readResults; // each read's result, in order
+    void finish() { ended = true; }
+};
+
+// The authorization services for tests: each start takes the next scripted step (RunLauncher
+// when the script is empty) and is recorded with its exact arguments.
+class ScriptedAuthorization : public AuthorizationServices {
+public:
+    explicit ScriptedAuthorization(QString launcher);
+
+    OSStatus create(AuthorizationRef* reference) override;
+    QCoro::Task<ExecuteResult> executeWithPrivileges(AuthorizationRef reference, QByteArray tool,
+                                                     const char* const* arguments) override;
+    void free(AuthorizationRef reference) override;
+
+    struct Call {
+        AuthorizationRef reference;
+        QByteArray tool;
+        QList<QByteArray> arguments;
+    };
+
+    std::deque<ScriptedStart> script;
+    OSStatus createStatus = AuthorizationStatus::Success; // what the next create answers
+    QList<Call> calls;
+    QList<std::shared_ptr<FakeCommand>> commands; // one per Started step
+    int creates = 0;
+    QList<AuthorizationRef> freed;
+    TestLog* log = nullptr; // each start as "privileged TOOL ARG..."
+
+private:
+    LauncherAuthorization m_launcher;
+};

@@ -1,0 +1,191 @@
+// The frame every job runs in: the window counts its running sequences, a close waits for them,
+// a second job start is refused, and Timer1 polls the privileged channel in virtual time.
+
+#include "UiFixture.h"
+
+#include "support/TestFiles.h"
+#include "support/WindowIdle.h"
+
+#include "platform/RepeatingTimer.h"
+#include "privileged/AuthorizationShell.h"
+#include "privileged/PrivilegedStep.h"
+#include "ui/MainWin.h"
+#include "ui/ProgressWheel.h"
+
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// A job that only waits, as a job does around its step.
+MainWin::Job pausingJob(std::chrono::milliseconds duration, bool* ended)
+{
+    return [duration, ended](MainWin&) -> QCoro::Task<> {
+        co_await platform().scheduler.pause(duration);
+        *ended = true;
+    };
+}
+
+// A job that runs one logo step through the window's channel, then waits on.
+MainWin::Job stepJob(std::chrono::milliseconds after)
+{
+    return [after](MainWin& window) -> QCoro::Task<> {
+        StepPlan plan{FileHandle("/staged/logo.png"), FileHandle("/System/logo.png"), {}};
+        co_await runPrivilegedStep(*window.AuthorizationShell1(), StepVariants::Logo, plan);
+        co_await platform().scheduler.pause(after);
+    };
+}
+
+} // namespace
+
+class JobFrameTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void aCloseDuringAJobWaitsForIt()
+    {
+        UiFixture fixture;
+        MainWin* window = fixture.openMainWin();
+        QVERIFY(window);
+        bool ended = false;
+        QVERIFY(window->startJob(pausingJob(5000ms, &ended)));
+        QVERIFY(window->PWheel()->isVisible());
+        QVERIFY(!window->isIdle());
+        window->close();
+        QCOMPARE(fixture.platform().dialogs.quitRequests, 0);
+        QVERIFY(waitUntilIdle(window));
+        QVERIFY(ended);
+        QCOMPARE(fixture.platform().dialogs.quitRequests, 1);
+        // No job starts once the window is closing.
+        QVERIFY(!window->startJob(pausingJob(10ms, &ended)));
+    }
+
+    void aSecondStartWhileAJobRunsIsRefused()
+    {
+        UiFixture fixture;
+        MainWin* window = fixture.openMainWin();
+        QVERIFY(window);
+        bool first = false;
+        bool second = false;
+        QVERIFY(window->startJob(pausingJob(1000ms, &first)));
+        QVERIFY(!window->startJob(pausingJob(10ms, &second)));
+        QVERIFY(waitUntilIdle(window));
+        QVERIFY(first);
+        QVERIFY(!second);
+        QVERIFY(window->startJob(pausingJob(10ms, &second)));
+        QVERIFY(waitUntilIdle(window));
+        QVERIFY(second);
+    }
+
+    void aJobCannotStartDuringTheOpenSequence()
+    {
+        UiFixture fixture;
+        MainWin* window = MainWin::instance();
+        bool ended = false;
+        QVERIFY(!window->isIdle());
+        QVERIFY(!window->startJob(pausingJob(10ms, &ended)));
+        QVERIFY(waitUntilIdle(window));
+    }
+
+    void timer1PollsInVirtualTimeAndStopsOnCompleted()
+    {
+        UiFixture fixture;
+        MainWin* window = fixture.openMainWin();
+        QVERIFY(window);
+        QVERIFY(window->Timer1()->isActive());
+        fixture.platform().authorization.script.push_back({ScriptedStart::Started});
+        QVERIFY(window->startJob(stepJob(1500ms)));
+        QVERIFY(waitUntilIdle(window));
+        // The tick during the step's wait found the command's end.
+        QVERIFY(!window->Timer1()->isActive());
+        QVERIFY(!window->AuthorizationShell1()->isLive());
+        QCOMPARE(fixture.platform().dialogs.messages, QStringList());
+
+        // A job switches it back on; with nothing live, polling changes nothing.
+        QVERIFY(window->startJob([](MainWin& w) -> QCoro::Task<> {
+            w.Timer1()->start();
+            co_await platform().scheduler.pause(2500ms);
+        }));
+        QVERIFY(waitUntilIdle(window));
+        QVERIFY(window->Timer1()->isActive());
+    }
+
+    void outputIsShownAndAnswered()
+    {
+        UiFixture fixture;
+        MainWin* window = fixture.openMainWin();
+        QVERIFY(window);
+        fixture.platform().authorization.script.push_back({ScriptedStart::Started, 0, "Overwrite? ", false});
+        fixture.platform().log.entries.clear();
+        QVERIFY(window->startJob(stepJob(1000ms)));
+        QVERIFY(waitUntilIdle(window));
+        const auto& command = fixture.platform().authorization.commands.at(0);
+        QCOMPARE(fixture.platform().dialogs.messages, QStringList{"Overwrite? "});
+        QCOMPARE(command->received, QByteArray("get blah\r\n"));
+        QVERIFY(window->Timer1()->isActive());
+        QCOMPARE(fixture.platform().log.only({"privileged", "pause", "message"}),
+                 (QStringList{"privileged /bin/mv -f /staged/logo.png /System/logo.png", "pause 1000", "message Overwrite? ",
+                              "pause 1000"}));
+        command->finish();
+    }
+
+    void aStepThroughTheWindowReplacesTheFileForReal_data()
+    {
+        QTest::addColumn<QByteArray>("command");
+        QTest::newRow("mv") << QByteArray("/bin/mv");
+        QTest::newRow("cp") << QByteArray("/bin/cp");
+    }
+    void aStepThroughTheWindowReplacesTheFileForReal()
+    {
+        QFETCH(QByteArray, command);
+        UiFixture fixture;
+        MainWin* window = fixture.openMainWin();
+        QVERIFY(window);
+        QTemporaryDir dir;
+        const QString source = dir.filePath(QStringLiteral("new login image.jpg"));
+        const QString target = dir.filePath(QStringLiteral("DefaultDesktop.jpg"));
+        QVERIFY(writeFile(source, "new"));
+        QVERIFY(writeFile(target, "old"));
+        // No script: the build's launcher carries the command out, without elevation.
+        QVERIFY(window->startJob([&](MainWin& w) -> QCoro::Task<> {
+            StepVariant variant = StepVariants::PlainImage;
+            variant.command = command;
+            StepPlan plan{FileHandle(QFile::encodeName(source).toStdString()),
+                          FileHandle(QFile::encodeName(target).toStdString()), {}};
+            co_await runPrivilegedStep(*w.AuthorizationShell1(), variant, plan);
+            co_await platform().scheduler.pause(1500ms);
+        }));
+        QVERIFY(waitUntilIdle(window));
+        QCOMPARE(bytesOf(target), QByteArray("new"));
+        QCOMPARE(QFile::exists(source), command == "/bin/cp");
+        QVERIFY(!window->Timer1()->isActive());
+        QCOMPARE(fixture.platform().dialogs.messages, QStringList());
+    }
+
+    void destroyingAWindowWithARunningSequenceStopsTheProgram()
+    {
+        if (qEnvironmentVariableIsSet("SCENEVA_DESTROY_RUNNING")) {
+            UiFixture fixture;
+            MainWin* window = fixture.openMainWin();
+            bool ended = false;
+            window->startJob(pausingJob(5000ms, &ended));
+            delete window;
+            return;
+        }
+        QProcess child;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("SCENEVA_DESTROY_RUNNING"), QStringLiteral("1"));
+        child.setProcessEnvironment(environment);
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("destroyingAWindowWithARunningSequenceStopsTheProgram")});
+        QVERIFY(child.waitForFinished(60000));
+        QCOMPARE(child.exitStatus(), QProcess::CrashExit);
+        QVERIFY(child.readAll().contains("destroyed with 1 sequence(s) running"));
+    }
+};
+
+QTEST_MAIN(JobFrameTest)
+#include "JobFrameTest.moc"
