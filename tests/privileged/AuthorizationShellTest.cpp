@@ -45,7 +45,7 @@ private slots:
     void passesTheArgumentsUnchanged()
     {
         QFETCH(QList<QByteArray>, arguments);
-        script({ScriptedStart::Started});
+        script(ScriptedStart::started());
         AuthorizationShell shell(fake());
         QVERIFY(start(shell, arguments));
         QCOMPARE(fake().calls.size(), 1);
@@ -69,9 +69,9 @@ private slots:
         QFETCH(int, status);
         QFETCH(int, errorNumber);
         AuthorizationShell shell(fake());
-        script({ScriptedStart::Started});
+        script(ScriptedStart::started());
         QVERIFY(start(shell));
-        script({ScriptedStart::Refused, status});
+        script(ScriptedStart::refused(status));
         QVERIFY(!start(shell));
         QCOMPARE(shell.ErrorNumber(), errorNumber);
         // The earlier command is still the live one.
@@ -86,7 +86,7 @@ private slots:
         QCOMPARE(shell.ErrorNumber(), -60008);
         QVERIFY(fake().calls.isEmpty());
         fake().createStatus = 0;
-        script({ScriptedStart::Started});
+        script(ScriptedStart::started());
         QVERIFY(start(shell));
         QCOMPARE(fake().creates, 2);
     }
@@ -95,8 +95,8 @@ private slots:
     {
         {
             AuthorizationShell shell(fake());
-            script({ScriptedStart::Started});
-            script({ScriptedStart::Started});
+            script(ScriptedStart::started());
+            script(ScriptedStart::started());
             QVERIFY(start(shell));
             QVERIFY(start(shell));
             QCOMPARE(fake().creates, 1);
@@ -118,7 +118,7 @@ private slots:
     void readsInFullChunksUntilAShortRead()
     {
         QFETCH(int, chunks);
-        script({ScriptedStart::Started, 0, QByteArray(1024 * chunks, 'x'), false});
+        script(ScriptedStart::running(QByteArray(1024 * chunks, 'x')));
         AuthorizationShell shell(fake());
         QVERIFY(start(shell));
         int available = 0;
@@ -134,7 +134,7 @@ private slots:
 
     void completedComesFirstAndWritesThenDoNothing()
     {
-        script({ScriptedStart::Started, 0, "last words", false});
+        script(ScriptedStart::running("last words"));
         AuthorizationShell shell(fake());
         QVERIFY(start(shell));
         QStringList events;
@@ -157,7 +157,7 @@ private slots:
 
     void dataAvailableRepeatsUntilReadAll()
     {
-        script({ScriptedStart::Started, 0, "output", true});
+        script(ScriptedStart::started("output"));
         AuthorizationShell shell(fake());
         QVERIFY(start(shell));
         int completed = 0;
@@ -189,8 +189,8 @@ private slots:
 
     void aNewStartClosesTheStreamStillOpen()
     {
-        script({ScriptedStart::Started, 0, {}, false});
-        script({ScriptedStart::Started, 0, {}, false});
+        script(ScriptedStart::running());
+        script(ScriptedStart::running());
         AuthorizationShell shell(fake());
         QVERIFY(start(shell));
         QVERIFY(start(shell));

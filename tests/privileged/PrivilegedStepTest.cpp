@@ -35,7 +35,6 @@ const StepVariant& variantNamed(const QString& name)
 
 } // namespace
 
-Q_DECLARE_METATYPE(ScriptedStart::Kind)
 
 class PrivilegedStepTest : public QObject {
     Q_OBJECT
@@ -111,7 +110,7 @@ private slots:
         QFETCH(bool, restartsTimer);
         const StepVariant& chosen = variantNamed(variant);
         QCOMPARE(chosen.restartsTimer, restartsTimer);
-        fake().script.push_back({ScriptedStart::Kind(start), status});
+        fake().script.push_back(start == ScriptedStart::Started ? ScriptedStart::started() : ScriptedStart::refused(status));
         const StepPlan step = plan();
 
         const auto outcome = awaitValue(runPrivilegedStep(*m_shell, chosen, step));
@@ -138,7 +137,7 @@ private slots:
     void passesTheExactPathBytes()
     {
         QFETCH(QString, name);
-        fake().script.push_back({ScriptedStart::Started});
+        fake().script.push_back(ScriptedStart::started());
         QVERIFY(awaitValue(runPrivilegedStep(*m_shell, StepVariants::PlainImage, plan(name))));
         QCOMPARE(fake().calls.size(), 1);
         QCOMPARE(fake().calls[0].arguments,
@@ -147,14 +146,14 @@ private slots:
 
     void aRestoreDeletesNothing()
     {
-        fake().script.push_back({ScriptedStart::Refused, -60005});
+        fake().script.push_back(ScriptedStart::refused(-60005));
         QVERIFY(awaitValue(runPrivilegedStep(*m_shell, StepVariants::Restore, plan("backup.png", false))));
         QVERIFY(QFile::exists(file("backup.png")));
     }
 
     void aCommandThatDoesNotEndIsWaitedForWithinALimit()
     {
-        fake().script.push_back({ScriptedStart::Started, 0, {}, false});
+        fake().script.push_back(ScriptedStart::running());
         const auto outcome = awaitValue(runPrivilegedStep(*m_shell, StepVariants::Logo, plan()));
         QCOMPARE(outcome, std::optional(StepOutcome::Done));
         // The end stays for Timer1's poll to find.
@@ -184,7 +183,7 @@ private slots:
     {
         QFETCH(bool, computed);
         const StepPlan prepared = plan();
-        fake().script.push_back({ScriptedStart::Started});
+        fake().script.push_back(ScriptedStart::started());
         bool closed = false;
         auto body = [&](StepPlan& step) -> QCoro::Task<> {
             if (computed)

@@ -41,7 +41,8 @@ private:
 } // namespace
 
 ScriptedAuthorization::ScriptedAuthorization(QString launcher)
-    : m_launcher(std::move(launcher), QString())
+    : m_launcherPath(launcher)
+    , m_launcher(launcher, QString())
 {
 }
 

@@ -21,6 +21,13 @@ struct ScriptedStart {
     OSStatus status = AuthorizationStatus::Denied;
     QByteArray output;
     bool ends = true; // false: the command runs until the test calls FakeCommand::finish()
+
+    static ScriptedStart started(QByteArray output = {}, bool ends = true)
+    {
+        return {Started, AuthorizationStatus::Success, std::move(output), ends};
+    }
+    static ScriptedStart running(QByteArray output = {}) { return started(std::move(output), false); }
+    static ScriptedStart refused(OSStatus status) { return {Refused, status, {}, true}; }
 };
 
 // The fake command behind a Started stream: what it has written, what it received.
@@ -38,6 +45,8 @@ struct FakeCommand {
 class ScriptedAuthorization : public AuthorizationServices {
 public:
     explicit ScriptedAuthorization(QString launcher);
+    // RunLauncher steps then run the launcher under this elevation tool (a stand-in pkexec).
+    void useElevator(const QString& elevator) { m_launcher = LauncherAuthorization(m_launcherPath, elevator); }
 
     OSStatus create(AuthorizationRef* reference) override;
     QCoro::Task<ExecuteResult> executeWithPrivileges(AuthorizationRef reference, QByteArray tool,
@@ -59,5 +68,6 @@ public:
     TestLog* log = nullptr; // each start as "privileged TOOL ARG..."
 
 private:
+    QString m_launcherPath;
     LauncherAuthorization m_launcher;
 };

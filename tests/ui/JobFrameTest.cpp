@@ -96,7 +96,7 @@ private slots:
         MainWin* window = fixture.openMainWin();
         QVERIFY(window);
         QVERIFY(window->Timer1()->isActive());
-        fixture.platform().authorization.script.push_back({ScriptedStart::Started});
+        fixture.platform().authorization.script.push_back(ScriptedStart::started());
         QVERIFY(window->startJob(stepJob(1500ms)));
         QVERIFY(waitUntilIdle(window));
         // The tick during the step's wait found the command's end.
@@ -118,7 +118,7 @@ private slots:
         UiFixture fixture;
         MainWin* window = fixture.openMainWin();
         QVERIFY(window);
-        fixture.platform().authorization.script.push_back({ScriptedStart::Started, 0, "Overwrite? ", false});
+        fixture.platform().authorization.script.push_back(ScriptedStart::running("Overwrite? "));
         fixture.platform().log.entries.clear();
         QVERIFY(window->startJob(stepJob(1000ms)));
         QVERIFY(waitUntilIdle(window));
@@ -135,16 +135,27 @@ private slots:
     void aStepThroughTheWindowReplacesTheFileForReal_data()
     {
         QTest::addColumn<QByteArray>("command");
-        QTest::newRow("mv") << QByteArray("/bin/mv");
-        QTest::newRow("cp") << QByteArray("/bin/cp");
+        QTest::addColumn<bool>("elevated");
+        QTest::newRow("mv, directly") << QByteArray("/bin/mv") << false;
+        QTest::newRow("cp, directly") << QByteArray("/bin/cp") << false;
+        QTest::newRow("mv, under pkexec") << QByteArray("/bin/mv") << true;
+        QTest::newRow("cp, under pkexec") << QByteArray("/bin/cp") << true;
     }
     void aStepThroughTheWindowReplacesTheFileForReal()
     {
         QFETCH(QByteArray, command);
+        QFETCH(bool, elevated);
         UiFixture fixture;
         MainWin* window = fixture.openMainWin();
         QVERIFY(window);
         QTemporaryDir dir;
+        if (elevated) {
+            // A stand-in for pkexec that authorizes and runs what it was given, as pkexec does.
+            const QString pkexec = dir.filePath(QStringLiteral("pkexec"));
+            QVERIFY(writeFile(pkexec, "#!/bin/sh\necho ran > \"$0.ran\"\nexec \"$@\"\n"));
+            QVERIFY(QFile::setPermissions(pkexec, QFile::ReadOwner | QFile::ExeOwner));
+            fixture.platform().authorization.useElevator(pkexec);
+        }
         const QString source = dir.filePath(QStringLiteral("new login image.jpg"));
         const QString target = dir.filePath(QStringLiteral("DefaultDesktop.jpg"));
         QVERIFY(writeFile(source, "new"));
@@ -161,6 +172,7 @@ private slots:
         QVERIFY(waitUntilIdle(window));
         QCOMPARE(bytesOf(target), QByteArray("new"));
         QCOMPARE(QFile::exists(source), command == "/bin/cp");
+        QCOMPARE(QFile::exists(dir.filePath(QStringLiteral("pkexec.ran"))), elevated);
         QVERIFY(!window->Timer1()->isActive());
         QCOMPARE(fixture.platform().dialogs.messages, QStringList());
     }

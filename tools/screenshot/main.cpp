@@ -129,6 +129,15 @@ int main(int argc, char** argv)
             loop.exec();
     }
 
+    // A window is deleted only once no sequence runs in it any more.
+    if (MainWin* main = openWindow<MainWin>(); main && !main->isIdle()) {
+        QEventLoop loop;
+        QTimer::singleShot(kOpenSequenceLimit, &loop, &QEventLoop::quit);
+        QObject::connect(main, &MainWin::idle, &loop, &QEventLoop::quit);
+        loop.exec();
+        if (!main->isIdle())
+            return fail(QStringLiteral("the main window did not finish its sequences"));
+    }
     // Windows first: they must not outlive the platform they were built on.
     delete openWindow<AboutSceneva>();
     delete openWindow<MainWin>();
