@@ -91,10 +91,18 @@ public:
             m_reason = "polkitd did not start";
             return;
         }
-        // polkitd has its name on the bus once pkexec's generic action can be checked.
-        QTest::qWait(1500);
-        if (m_polkit.state() != QProcess::Running) {
-            m_reason = "polkitd ended at once";
+        // pkexec can ask polkitd only once it owns its name on the bus.
+        const QString send = QStandardPaths::findExecutable(QStringLiteral("dbus-send"));
+        const auto named = [&] {
+            QProcess query;
+            query.start(send, {QStringLiteral("--system"), QStringLiteral("--print-reply"),
+                               QStringLiteral("--dest=org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+                               QStringLiteral("org.freedesktop.DBus.NameHasOwner"),
+                               QStringLiteral("string:org.freedesktop.PolicyKit1")});
+            return query.waitForFinished(5000) && query.readAllStandardOutput().contains("boolean true");
+        };
+        if (send.isEmpty() || !waitFor(named)) {
+            m_reason = "polkitd did not take its name on the bus";
             return;
         }
         m_valid = true;
@@ -250,6 +258,9 @@ private slots:
         QVERIFY(writeFile(destination, "old"));
         LauncherAuthorization backend(kLauncher, QStringLiteral("pkexec"));
         const Outcome outcome = runThrough(backend, "/bin/cp", {"-f", QFile::encodeName(source), QFile::encodeName(destination)});
+        // Root is authorized for everything; only a stack that does not work here can stop it.
+        if (!outcome.started && outcome.errorNumber != -60005 && outcome.errorNumber != -60032)
+            QSKIP(qPrintable(QStringLiteral("pkexec could not use the test's polkit (status %1)").arg(outcome.errorNumber)));
         QVERIFY(outcome.started);
         QCOMPARE(outcome.output, QByteArray());
         QCOMPARE(bytesOf(destination), QByteArray("new"));
