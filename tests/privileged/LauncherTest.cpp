@@ -268,12 +268,10 @@ private slots:
                 QCOMPARE(now, newBytes);
             if (finished)
                 QCOMPARE(QFile::exists(source), tool == u"/bin/cp");
-            // Leftover temporaries from a killed run are removed for the next round.
-            for (const QString& entry : QDir(volume.path()).entryList(QDir::Files | QDir::Hidden))
-                if (entry.startsWith(u'.'))
-                    QFile::remove(volume.path() + u'/' + entry);
         }
         QVERIFY(finished);
+        // The finished run cleared what the killed runs left behind.
+        QCOMPARE(QDir(volume.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"SArtFile.bin"});
     }
 };
 

@@ -4,6 +4,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/random.h>
 #include <sys/stat.h>
@@ -89,6 +90,32 @@ bool copyData(int from, int to)
     }
 }
 
+std::string temporaryPrefix(const std::string& name)
+{
+    return "." + name.substr(0, 200) + ".sceneva-";
+}
+
+// Temporary files that a killed earlier run left for this name; only regular files are removed.
+void removeLeftovers(int folder, const std::string& name)
+{
+    const int fd = ::dup(folder);
+    DIR* dir = fd >= 0 ? ::fdopendir(fd) : nullptr;
+    if (!dir) {
+        if (fd >= 0)
+            ::close(fd);
+        return;
+    }
+    const std::string prefix = temporaryPrefix(name);
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string entryName = entry->d_name;
+        struct stat info {};
+        if (entryName.size() == prefix.size() + 6 && entryName.compare(0, prefix.size(), prefix) == 0
+            && ::fstatat(folder, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(info.st_mode))
+            ::unlinkat(folder, entry->d_name, 0);
+    }
+    ::closedir(dir);
+}
+
 Descriptor createTemporary(int folder, const std::string& name, std::string* tempName)
 {
     for (int attempt = 0; attempt < 16; ++attempt) {
@@ -99,7 +126,7 @@ Descriptor createTemporary(int folder, const std::string& name, std::string* tem
         std::string suffix;
         for (unsigned char byte : random)
             suffix += digits[byte % 62];
-        *tempName = "." + name.substr(0, 200) + ".sceneva-" + suffix;
+        *tempName = temporaryPrefix(name) + suffix;
         const int fd = ::openat(folder, tempName->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd >= 0 || errno != EEXIST)
             return Descriptor(fd);
@@ -159,6 +186,7 @@ ReplaceError replaceFile(FileCommand command, const std::string& source, const s
         return {failure("cannot stat", folder + "/" + name, errno)};
     }
 
+    removeLeftovers(dir.get(), name);
     std::string tempName;
     Descriptor out = createTemporary(dir.get(), name, &tempName);
     if (!out.valid())
