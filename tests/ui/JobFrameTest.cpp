@@ -3,6 +3,7 @@
 
 #include "UiFixture.h"
 
+#include "support/PolkitStack.h"
 #include "support/TestFiles.h"
 #include "support/WindowIdle.h"
 
@@ -140,6 +141,35 @@ private slots:
         QTest::newRow("cp, directly") << QByteArray("/bin/cp") << false;
         QTest::newRow("mv, under pkexec") << QByteArray("/bin/mv") << true;
         QTest::newRow("cp, under pkexec") << QByteArray("/bin/cp") << true;
+    }
+
+    void aStepThroughTheWindowUnderTheRealPkexec()
+    {
+        PolkitStack polkit;
+        if (!polkit.isValid())
+            QSKIP(polkit.reason().constData());
+        UiFixture fixture;
+        MainWin* window = fixture.openMainWin();
+        QVERIFY(window);
+        fixture.platform().authorization.useElevator(QStringLiteral("pkexec"));
+        QTemporaryDir dir;
+        const QString source = dir.filePath(QStringLiteral("backup of \"DefaultDesktop\".jpg"));
+        const QString target = dir.filePath(QStringLiteral("DefaultDesktop.jpg"));
+        QVERIFY(writeFile(source, "original"));
+        QVERIFY(writeFile(target, "changed"));
+        QVERIFY(window->startJob([&](MainWin& w) -> QCoro::Task<> {
+            StepPlan plan{FileHandle(QFile::encodeName(source).toStdString()),
+                          FileHandle(QFile::encodeName(target).toStdString()), {}};
+            co_await runPrivilegedStep(*w.AuthorizationShell1(), StepVariants::Restore, plan);
+        }));
+        QVERIFY(waitUntilIdle(window));
+        // Root is authorized for everything; only a stack that does not work here can stop it.
+        const qint32 status = window->AuthorizationShell1()->ErrorNumber();
+        if (status != 0 && status != -60005 && status != -60032)
+            QSKIP(qPrintable(QStringLiteral("pkexec could not use the test's polkit (status %1)").arg(status)));
+        QCOMPARE(fixture.platform().dialogs.messages, QStringList());
+        QCOMPARE(bytesOf(target), QByteArray("original"));
+        QCOMPARE(bytesOf(source), QByteArray("original"));
     }
     void aStepThroughTheWindowReplacesTheFileForReal()
     {
