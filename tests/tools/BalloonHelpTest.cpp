@@ -266,6 +266,7 @@ private slots:
     void failedPackLeavesNoArtFile();
     void wrongUsageExitsWithTwo_data();
     void wrongUsageExitsWithTwo();
+    void unpackKilledBeforeItsRenameLeavesNoFolder();
 
 private:
     // Packs kFixtureEntries with the tool and returns the art file's bytes.
@@ -345,6 +346,15 @@ void BalloonHelpTest::roundTripIsLosslessAndRepackIsIdentical()
     run = tool(QStringLiteral("-d"), artFile, unpacked);
     QVERIFY2(run.exitCode == 0 && run.standardError.isEmpty(), run.standardError.constData());
     QCOMPARE(snapshot(unpacked), files);
+    // A new folder is built beside its final place and renamed there: nothing else is left
+    // next to it, and it gets the mode mkdir would give it.
+    QCOMPARE(QDir(root + QStringLiteral("/new")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList{QStringLiteral("unpacked here")});
+    const mode_t umaskNow = ::umask(0);
+    ::umask(umaskNow);
+    struct stat info {};
+    QCOMPARE(::stat(QFile::encodeName(unpacked).constData(), &info), 0);
+    QCOMPARE(info.st_mode & 07777, 0777 & ~umaskNow);
 
     run = tool(QStringLiteral("-e"), unpacked, repacked);
     QVERIFY2(run.exitCode == 0, run.standardError.constData());
@@ -605,4 +615,31 @@ void BalloonHelpTest::wrongUsageExitsWithTwo()
 }
 
 QTEST_GUILESS_MAIN(BalloonHelpTest)
+void BalloonHelpTest::unpackKilledBeforeItsRenameLeavesNoFolder()
+{
+    const QString artFile = m_dir.filePath(QStringLiteral("SArtFile.bin"));
+    writeFile(artFile, validArtFile());
+    const QString folder = m_dir.filePath(QStringLiteral("temp/files"));
+
+    QProcess stopped;
+    stopped.start(QStringLiteral(UNPACK_STOPPED_BEFORE_RENAME), {artFile, folder});
+    QVERIFY(stopped.waitForFinished(kToolTimeoutMs));
+    QVERIFY2(stopped.exitStatus() == QProcess::CrashExit, stopped.readAllStandardError().constData());
+
+    // Every entry was written and checked, yet none is where a reader would look for it.
+    QVERIFY(!QFileInfo::exists(folder));
+    const QStringList left = QDir(m_dir.filePath(QStringLiteral("temp"))).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    QCOMPARE(left.size(), 1);
+    QVERIFY2(left.first().startsWith(QStringLiteral(".BalloonHelp-")), qPrintable(left.first()));
+    QCOMPARE(snapshot(m_dir.filePath(QStringLiteral("temp/")) + left.first()).size(), kFixtureEntries.size());
+
+    // The leftover is hidden beside the folder, never inside it, and a new unpack is whole.
+    const ToolRun run = runTool({QStringLiteral("-d"), artFile, folder});
+    QVERIFY2(run.exitCode == 0, run.standardError.constData());
+    FileMap expected;
+    for (const auto& [name, bytes] : kFixtureEntries)
+        expected.insert(name, bytes);
+    QCOMPARE(snapshot(folder), expected);
+}
+
 #include "BalloonHelpTest.moc"
