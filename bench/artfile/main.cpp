@@ -1,9 +1,12 @@
-// Art-file benchmark (run by hand, not a test): times BalloonHelp's unpack and repack of a
-// 2,000-entry, 40 MiB art file against tar -xf and tar -cf on the same entries, and records the
-// tool's peak memory. Targets: at most 1.2 times tar's time; peak memory under the largest
-// entry plus 16 MiB.
-//   artfile-bench [--rounds N] [--dir PARENT]
-// Exit status 0 when both targets are met, 1 when one is missed, 2 on a setup failure.
+// Art-file benchmark (run by hand, not a test): times BalloonHelp's unpack and repack against
+// tar -xf and tar -cf on the same entries, at 2,000 entries (40 MiB) and 20,000 entries
+// (400 MiB), and records the tool's peak memory. tar extracts without restoring owners or modes,
+// so both do the same work. Within each round the tool and tar alternate which goes first, and
+// the ratio is taken pair by pair, so a noisy neighbour hits both sides of a pair alike.
+// Targets: at most 1.1 times tar's time; peak memory under the largest entry plus 16 MiB.
+//   artfile-bench [--rounds N] [--dir PARENT] [--sizes small|large|both]
+// Prints each target as met or MISSED. Exit status 0 whatever the figures; 1 if a repack is not
+// byte-identical (a fault, not a missed target); 2 on a setup failure.
 
 #include "ArtFileReader.h"
 #include "ArtFileSource.h"
@@ -26,12 +29,16 @@
 namespace fs = std::filesystem;
 
 namespace {
-constexpr int kEntries = 2000;
-constexpr std::uint64_t kTotalBytes = 40ull << 20;
+struct Size {
+    int entries;
+    std::uint64_t totalBytes;
+    int defaultRounds;
+};
+constexpr Size kSmall{2000, 40ull << 20, 9};
+constexpr Size kLarge{20000, 400ull << 20, 5};
 constexpr std::uint64_t kLargestEntry = 4ull << 20;
-constexpr double kMaxTimeRatio = 1.2;
+constexpr double kMaxTimeRatio = 1.1;
 constexpr std::uint64_t kMemoryAllowance = 16ull << 20;
-constexpr int kDefaultRounds = 9;
 constexpr std::uint64_t kSeed = 0x5CE4E0A47F11E5ull;
 constexpr std::size_t kWriteChunk = 64 * 1024;
 
@@ -77,39 +84,39 @@ Measure run(const std::vector<std::string>& argv)
     return {std::chrono::duration<double>(end - start).count(), usage.ru_maxrss};
 }
 
-std::vector<std::uint64_t> entrySizes(std::mt19937_64& random)
+std::vector<std::uint64_t> entrySizes(std::mt19937_64& random, const Size& size)
 {
     // Log-uniform sizes from a few bytes to a few hundred KiB, like icons next to larger
     // pictures; a handful are empty; one is the largest on purpose.
     std::uniform_real_distribution<double> exponent(0.0, std::log(200000.0));
-    std::vector<double> weights(kEntries - 1);
+    std::vector<double> weights(std::size_t(size.entries - 1));
     for (double& weight : weights)
         weight = std::exp(exponent(random));
     double sum = 0;
     for (double weight : weights)
         sum += weight;
     std::vector<std::uint64_t> sizes;
-    const double rest = double(kTotalBytes - kLargestEntry);
+    const double rest = double(size.totalBytes - kLargestEntry);
     std::uint64_t used = 0;
     for (std::size_t i = 0; i < weights.size(); ++i) {
         const std::uint64_t size = i % 400 == 7 ? 0 : std::uint64_t(weights[i] / sum * rest);
         sizes.push_back(std::min<std::uint64_t>(size, kLargestEntry - 1));
         used += sizes.back();
     }
-    sizes.front() += kTotalBytes - kLargestEntry - used;
+    sizes.front() += size.totalBytes - kLargestEntry - used;
     sizes.push_back(kLargestEntry);
     return sizes;
 }
 
-void writeEntries(const fs::path& folder, std::string& largestName)
+void writeEntries(const fs::path& folder, const Size& size, std::string& largestName)
 {
     std::mt19937_64 random(kSeed);
-    const std::vector<std::uint64_t> sizes = entrySizes(random);
+    const std::vector<std::uint64_t> sizes = entrySizes(random, size);
     fs::create_directories(folder);
     std::vector<char> chunk(kWriteChunk);
     for (std::size_t i = 0; i < sizes.size(); ++i) {
         char name[64];
-        std::snprintf(name, sizeof name, i + 1 == sizes.size() ? "largest %04zu.png" : "entry-%04zu.%s", i,
+        std::snprintf(name, sizeof name, i + 1 == sizes.size() ? "largest %05zu.png" : "entry-%05zu.%s", i,
                       i % 3 == 0 ? "png" : i % 3 == 1 ? "tiff" : "plist");
         if (i + 1 == sizes.size())
             largestName = name;
@@ -141,10 +148,14 @@ bool sameBytes(const fs::path& a, const fs::path& b)
     return x.eof() && y.eof();
 }
 
-double median(std::vector<double> values)
+struct Spread {
+    double min, median, max;
+};
+
+Spread spread(std::vector<double> values)
 {
     std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
+    return {values.front(), values[values.size() / 2], values.back()};
 }
 
 long ownPeakKiB()
@@ -155,35 +166,35 @@ long ownPeakKiB()
 }
 
 double mib(double bytes) { return bytes / double(1 << 20); }
+
+// Runs a and b in alternating order (a first in even rounds) and returns a's time over b's.
+struct Pair {
+    std::vector<double> ratios, first, second;
+    void add(const Measure& a, const Measure& b)
+    {
+        ratios.push_back(a.seconds / b.seconds);
+        first.push_back(a.seconds);
+        second.push_back(b.seconds);
+    }
+};
+
+void printRow(const char* what, const Pair& pair)
+{
+    const Spread r = spread(pair.ratios);
+    const bool met = r.median <= kMaxTimeRatio;
+    std::printf("  %-24s %9.1f ms %9.1f ms   %5.2f %5.2f %5.2f   <= %.2f %s\n", what, spread(pair.first).median * 1e3,
+                spread(pair.second).median * 1e3, r.min, r.median, r.max, kMaxTimeRatio, met ? "met" : "MISSED");
 }
 
-int main(int argc, char** argv)
+// Returns false if a repack was not byte-identical.
+bool benchmark(const fs::path& work, const std::string& tool, const Size& size, int rounds)
 {
-    int rounds = kDefaultRounds;
-    fs::path parent = fs::temp_directory_path();
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (arg == "--rounds" && i + 1 < argc)
-            rounds = std::max(1, std::atoi(argv[++i]));
-        else if (arg == "--dir" && i + 1 < argc)
-            parent = argv[++i];
-        else {
-            std::fprintf(stderr, "usage: artfile-bench [--rounds N] [--dir PARENT]\n");
-            return 2;
-        }
-    }
-    const std::string tool = ARTFILE_BENCH_TOOL;
-
-    std::string pattern = (parent / "artfile-bench.XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr)
-        fail("cannot make a working folder in " + parent.string());
-    const fs::path work = pattern;
     const fs::path entries = work / "entries";
     const fs::path artFile = work / "SArtFile.bin";
     const fs::path tarFile = work / "entries.tar";
 
     std::string largestName;
-    writeEntries(entries, largestName);
+    writeEntries(entries, size, largestName);
     run({tool, "-e", entries.string(), artFile.string()});
     run({"tar", "-cf", tarFile.string(), "-C", entries.string(), "."});
 
@@ -198,53 +209,107 @@ int main(int argc, char** argv)
         largest = std::max(largest, entry.length);
     }
 
-    std::vector<double> toolUnpack, toolRepack, tarExtract, tarCreate;
+    Pair unpack, repack;
     long toolPeak = 0, tarPeak = 0;
     bool identical = true;
+    const fs::path toolOut = work / "tool-out", tarOut = work / "tar-out";
+    const fs::path toolArt = work / "repacked.bin", tarArt = work / "repacked.tar";
     for (int round = 0; round < rounds; ++round) {
-        const fs::path toolOut = work / "tool-out", tarOut = work / "tar-out";
-        const fs::path toolArt = work / "repacked.bin", tarArt = work / "repacked.tar";
         fs::remove_all(toolOut);
         fs::remove_all(tarOut);
         fs::remove(toolArt);
         fs::remove(tarArt);
         fs::create_directory(tarOut);
 
-        Measure m = run({tool, "-d", artFile.string(), toolOut.string()});
-        toolUnpack.push_back(m.seconds);
-        toolPeak = std::max(toolPeak, m.peakKiB);
-        m = run({"tar", "-xf", tarFile.string(), "-C", tarOut.string()});
-        tarExtract.push_back(m.seconds);
-        tarPeak = std::max(tarPeak, m.peakKiB);
-        m = run({tool, "-e", toolOut.string(), toolArt.string()});
-        toolRepack.push_back(m.seconds);
-        toolPeak = std::max(toolPeak, m.peakKiB);
-        m = run({"tar", "-cf", tarArt.string(), "-C", tarOut.string(), "."});
-        tarCreate.push_back(m.seconds);
-        tarPeak = std::max(tarPeak, m.peakKiB);
+        const bool toolFirst = round % 2 == 0;
+        auto toolUnpack = [&] { return run({tool, "-d", artFile.string(), toolOut.string()}); };
+        auto tarExtract = [&] {
+            return run({"tar", "--no-same-owner", "--no-same-permissions", "-xf", tarFile.string(), "-C",
+                        tarOut.string()});
+        };
+        auto toolRepack = [&] { return run({tool, "-e", toolOut.string(), toolArt.string()}); };
+        auto tarCreate = [&] { return run({"tar", "-cf", tarArt.string(), "-C", tarOut.string(), "."}); };
+
+        Measure t, a;
+        if (toolFirst) {
+            t = toolUnpack();
+            a = tarExtract();
+        } else {
+            a = tarExtract();
+            t = toolUnpack();
+        }
+        unpack.add(t, a);
+        toolPeak = std::max(toolPeak, t.peakKiB);
+        tarPeak = std::max(tarPeak, a.peakKiB);
+        if (toolFirst) {
+            t = toolRepack();
+            a = tarCreate();
+        } else {
+            a = tarCreate();
+            t = toolRepack();
+        }
+        repack.add(t, a);
+        toolPeak = std::max(toolPeak, t.peakKiB);
+        tarPeak = std::max(tarPeak, a.peakKiB);
         identical = identical && sameBytes(artFile, toolArt);
     }
-    fs::remove_all(work);
+    fs::remove_all(entries);
+    fs::remove_all(toolOut);
+    fs::remove_all(tarOut);
+    fs::remove(artFile);
+    fs::remove(tarFile);
+    fs::remove(toolArt);
+    fs::remove(tarArt);
 
-    const double unpackRatio = median(toolUnpack) / median(tarExtract);
-    const double repackRatio = median(toolRepack) / median(tarCreate);
     const double memoryLimit = double(largest + kMemoryAllowance);
     const double peakBytes = double(toolPeak) * 1024;
-    const bool timeOk = unpackRatio <= kMaxTimeRatio && repackRatio <= kMaxTimeRatio;
     const bool memoryOk = peakBytes < memoryLimit;
 
-    std::printf("art-file benchmark: %zu entries, %.1f MiB, largest entry \"%s\" %.1f MiB; median of %d rounds, "
-                "warm page cache\n",
+    std::printf("\n%zu entries, %.1f MiB, largest entry \"%s\" %.1f MiB; %d rounds, order alternating, warm page "
+                "cache\n",
                 reader.entries().size(), mib(double(total)), largestName.c_str(), mib(double(largest)), rounds);
-    std::printf("  %-22s %12s %12s %8s %8s\n", "", "BalloonHelp", "tar", "ratio", "target");
-    std::printf("  %-22s %9.1f ms %9.1f ms %8.2f %8s %s\n", "unpack (-d / tar -xf)", median(toolUnpack) * 1e3,
-                median(tarExtract) * 1e3, unpackRatio, "<= 1.20", unpackRatio <= kMaxTimeRatio ? "ok" : "MISSED");
-    std::printf("  %-22s %9.1f ms %9.1f ms %8.2f %8s %s\n", "repack (-e / tar -cf)", median(toolRepack) * 1e3,
-                median(tarCreate) * 1e3, repackRatio, "<= 1.20", repackRatio <= kMaxTimeRatio ? "ok" : "MISSED");
-    std::printf("  peak memory: BalloonHelp %.1f MiB (limit %.1f MiB = largest entry + 16 MiB) %s; tar %.1f MiB; "
-                "this launcher %.1f MiB\n",
-                mib(peakBytes), mib(memoryLimit), memoryOk ? "ok" : "MISSED", mib(double(tarPeak) * 1024),
-                mib(double(ownPeakKiB()) * 1024));
+    std::printf("  %-24s %12s %12s   %17s   %s\n", "", "BalloonHelp", "tar", "ratio min med max", "target (median)");
+    printRow("unpack (-d / tar -xf)", unpack);
+    printRow("repack (-e / tar -cf)", repack);
+    std::printf("  peak memory: BalloonHelp %.1f MiB (target < %.1f MiB = largest entry + 16 MiB) %s; tar %.1f MiB\n",
+                mib(peakBytes), mib(memoryLimit), memoryOk ? "met" : "MISSED", mib(double(tarPeak) * 1024));
     std::printf("  repack byte-identical to the original: %s\n", identical ? "yes" : "NO");
-    return timeOk && memoryOk && identical ? 0 : 1;
+    return identical;
+}
+}
+
+int main(int argc, char** argv)
+{
+    int rounds = 0;
+    fs::path parent = fs::temp_directory_path();
+    std::vector<Size> sizes{kSmall, kLarge};
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--rounds" && i + 1 < argc)
+            rounds = std::max(1, std::atoi(argv[++i]));
+        else if (arg == "--dir" && i + 1 < argc)
+            parent = argv[++i];
+        else if (arg == "--sizes" && i + 1 < argc) {
+            const std::string which = argv[++i];
+            sizes = which == "small" ? std::vector<Size>{kSmall} : which == "large" ? std::vector<Size>{kLarge} : sizes;
+        } else {
+            std::fprintf(stderr, "usage: artfile-bench [--rounds N] [--dir PARENT] [--sizes small|large|both]\n");
+            return 2;
+        }
+    }
+    const std::string tool = ARTFILE_BENCH_TOOL;
+
+    std::string pattern = (parent / "artfile-bench.XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr)
+        fail("cannot make a working folder in " + parent.string());
+    const fs::path work = pattern;
+
+    std::printf("art-file benchmark: BalloonHelp against tar (extracting with --no-same-owner "
+                "--no-same-permissions); the machine may be shared, so look at the spread\n");
+    bool identical = true;
+    for (const Size& size : sizes)
+        identical = benchmark(work, tool, size, rounds > 0 ? rounds : size.defaultRounds) && identical;
+    std::printf("\nlauncher peak memory %.1f MiB\n", mib(double(ownPeakKiB()) * 1024));
+    fs::remove_all(work);
+    return identical ? 0 : 1;
 }

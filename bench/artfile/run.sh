@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the art-file tool and its benchmark, then runs the benchmark; arguments go to it
-# (--rounds N, --dir PARENT). Needs about 200 MB free in the working folder's file system.
+# (--rounds N, --dir PARENT, --sizes small|large|both). Needs about 2 GB free in the working folder's file system.
 set -euo pipefail
 top="$(cd "$(dirname "$0")/../.." && pwd)"
 build="${SCENEVA_BUILD_DIR:-$top/build}"
