@@ -1,10 +1,15 @@
 // Start-up benchmark: how long the program takes from process start until both previews of the
-// current artwork are shown on a 10.8 volume, against a minimal Qt program that only shows a
-// 640 x 300 window. The program's fixed pauses are counted separately, since they are part of
-// its pacing, not of its work.
+// current artwork are shown on a 10.8 volume, against an anchor program (bench/startup/Anchor.cpp:
+// a bare QMainWindow with a menu bar and a few labels, Qt Widgets only) counted as shown when
+// its first paint has ended. The program's fixed pauses are taken out of its time, since they are
+// its pacing, not its work. Runs under a real X server (Xvfb) and offscreen.
 //
-//   sceneva-bench-startup [--runs N]
-// The same executable is its own child in two modes: --child-sceneva and --child-minimal.
+// Each round runs both programs, alternating which goes first, and the ratio is taken within the
+// pair, so a busy neighbour on a shared machine weighs on both sides of one ratio.
+//
+//   sceneva-bench-startup [--rounds N] [--platforms xcb,offscreen]
+// Prints the target and whether it was met; exits 0 whatever the figures (non-zero only when a
+// run could not be made at all).
 #include "app/Startup.h"
 #include "platform/HostPlatform.h"
 #include "ui/Canvas.h"
@@ -13,15 +18,17 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
+#include <QEvent>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
-#include <QWidget>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <map>
+#include <sys/resource.h>
 #include <vector>
 
 namespace {
@@ -46,6 +53,29 @@ double sinceSpawn()
     return (qint64(now.tv_sec) * 1000000000 + now.tv_nsec - spawned) / 1e6;
 }
 
+long peakKiB()
+{
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+// Notes when the window's first paint has ended (the queued call runs after the whole pass).
+class FirstPaint : public QObject {
+public:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint && !m_seen) {
+            m_seen = true;
+            QTimer::singleShot(0, this, [] { std::fprintf(stderr, "painted %.1f\n", sinceSpawn()); });
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    bool m_seen = false;
+};
+
 int runSceneva(int argc, char** argv, const QString& root, const QString& home)
 {
     std::fprintf(stderr, "main %.1f\n", sinceSpawn());
@@ -60,13 +90,15 @@ int runSceneva(int argc, char** argv, const QString& root, const QString& home)
     const HostPlatform platform(options, &scheduler);
     startProgram();
     MainWin* window = MainWin::instance();
+    FirstPaint firstPaint;
+    window->installEventFilter(&firstPaint);
     std::fprintf(stderr, "window %.1f\n", sinceSpawn());
     QObject::connect(window, &MainWin::openSequenceFinished, [&] {
-        std::fprintf(stderr, "finished %.1f\n", sinceSpawn());
-        std::printf("pauses %lld\n", static_cast<long long>(scheduler.total.count()));
-        std::fflush(stdout);
         // Only a start that showed both previews counts.
         const bool shown = window->SysVer == 1080 && window->IWCur()->picture() && window->LogoCur()->backdrop();
+        std::printf("shown %.3f\npauses %lld\npeak %ld\n", sinceSpawn(), static_cast<long long>(scheduler.total.count()),
+                    peakKiB());
+        std::fflush(stdout);
         if (!shown)
             QCoreApplication::exit(1);
         // Close as the user would, so the next start finds the staging folder as a normal run
@@ -76,78 +108,141 @@ int runSceneva(int argc, char** argv, const QString& root, const QString& home)
     return QApplication::exec();
 }
 
-// Shown means painted once, as the program's previews count as shown once they are drawn.
-class MinimalWindow : public QWidget {
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        std::fprintf(stderr, "finished %.1f\n", sinceSpawn());
-        QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
-    }
-};
+// What a child printed on stdout and stderr: "name value" lines.
+using Figures = std::map<QByteArray, double>;
 
-int runMinimal(int argc, char** argv)
-{
-    sinceSpawn();
-    QApplication application(argc, argv);
-    MinimalWindow window;
-    window.setFixedSize(640, 300);
-    window.show();
-    return QApplication::exec();
-}
-
-struct Run {
-    double totalMs;
-    double pausesMs;
-    double windowMs; // until the main window existed, from the child's own timeline
-};
-
-Run timeChild(const QString& mode, const QString& root, const QString& home)
+Figures timeChild(const QString& program, const QStringList& arguments, const QProcessEnvironment& base)
 {
     QProcess child;
-    QElapsedTimer clock;
-    clock.start();
     timespec now{};
     clock_gettime(CLOCK_MONOTONIC, &now);
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    QProcessEnvironment environment = base;
     environment.insert(QStringLiteral("SCENEVA_BENCH_SPAWNED"),
                        QString::number(qint64(now.tv_sec) * 1000000000 + now.tv_nsec));
     child.setProcessEnvironment(environment);
-    child.start(QCoreApplication::applicationFilePath(), {mode, root, home});
+    child.start(program, arguments);
     if (!child.waitForFinished(60000)) {
         // A start that shows a message box waits for a user who is not there.
         child.kill();
         child.waitForFinished();
-        std::fprintf(stderr, "child %s did not finish within 60 s\n", qPrintable(mode));
-        std::exit(1);
+        std::fprintf(stderr, "%s did not finish within 60 s\n", qPrintable(program));
+        std::exit(2);
     }
-    const double total = clock.nsecsElapsed() / 1e6;
-    double pauses = 0;
-    const QByteArray output = child.readAllStandardOutput();
-    if (output.startsWith("pauses "))
-        pauses = output.mid(7).trimmed().toDouble();
-    const QByteArray timeline = child.readAllStandardError();
-    if (child.exitCode() != 0) {
-        std::fprintf(stderr, "child %s failed: %s\n", qPrintable(mode), timeline.constData());
-        std::exit(1);
+    const QByteArray output = child.readAllStandardOutput() + child.readAllStandardError();
+    if (child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0) {
+        std::fprintf(stderr, "%s %s failed: %s\n", qPrintable(program), qPrintable(arguments.join(u' ')),
+                     output.constData());
+        std::exit(2);
     }
-    // The child's own clock from its spawn to the moment it counts as shown; its exit (the close
-    // handler, tearing down) is not part of the start.
-    double window = 0;
-    double shown = total;
-    for (const QByteArray& line : timeline.split('\n')) {
-        if (line.startsWith("window "))
-            window = line.mid(7).toDouble();
-        else if (line.startsWith("finished "))
-            shown = line.mid(9).toDouble();
+    Figures figures;
+    for (const QByteArray& line : output.split('\n')) {
+        const int blank = line.indexOf(' ');
+        bool ok = false;
+        const double value = line.mid(blank + 1).toDouble(&ok);
+        if (blank > 0 && ok)
+            figures[line.left(blank)] = value;
     }
-    return {shown, pauses, window};
+    if (!figures.count("shown")) {
+        std::fprintf(stderr, "%s never counted as shown: %s\n", qPrintable(program), output.constData());
+        std::exit(2);
+    }
+    return figures;
 }
 
-double median(std::vector<double> values)
+struct Spread {
+    double min, median, max;
+};
+
+Spread spread(std::vector<double> values)
 {
     std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
+    return {values.front(), values[values.size() / 2], values.back()};
+}
+
+// A private X server for the run, or nothing when Xvfb is not installed.
+class XServer {
+public:
+    bool start()
+    {
+        const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+        if (xvfb.isEmpty())
+            return false;
+        m_server.start(xvfb, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                              QStringLiteral("0"), QStringLiteral("1920x1080x24"), QStringLiteral("-nolisten"),
+                              QStringLiteral("tcp")});
+        if (!m_server.waitForReadyRead(10000))
+            return false;
+        m_display = QStringLiteral(":") + QString::fromLatin1(m_server.readLine().trimmed());
+        return m_display.size() > 1;
+    }
+    QString display() const { return m_display; }
+    ~XServer()
+    {
+        if (m_server.state() != QProcess::NotRunning) {
+            m_server.terminate();
+            m_server.waitForFinished(5000);
+        }
+    }
+
+private:
+    QProcess m_server;
+    QString m_display;
+};
+
+constexpr double kTargetRatio = 1.5;
+
+void benchmark(const QString& platformName, const QProcessEnvironment& environment, int rounds,
+               const QString& root, const QString& home)
+{
+    const QString self = QCoreApplication::applicationFilePath();
+    const QString anchor = QStringLiteral(SCENEVA_BENCH_ANCHOR);
+    const QStringList scenevaArguments{QStringLiteral("--child-sceneva"), root, home};
+    auto sceneva = [&] { return timeChild(self, scenevaArguments, environment); };
+    auto bare = [&] { return timeChild(anchor, {}, environment); };
+
+    // The first start takes the backup; the rounds measure ordinary starts after it.
+    const Figures first = sceneva();
+    bare();
+    std::vector<double> work, totals, anchors, ratios, windows, painted, scenevaPeak, anchorPeak;
+    double pauses = 0;
+    for (int round = 0; round < rounds; ++round) {
+        Figures s, a;
+        if (round % 2 == 0) {
+            s = sceneva();
+            a = bare();
+        } else {
+            a = bare();
+            s = sceneva();
+        }
+        pauses = s["pauses"];
+        totals.push_back(s["shown"]);
+        work.push_back(s["shown"] - s["pauses"]);
+        windows.push_back(s["window"]);
+        painted.push_back(s["painted"]);
+        scenevaPeak.push_back(s["peak"] / 1024);
+        anchors.push_back(a["shown"]);
+        anchorPeak.push_back(a["peak"] / 1024);
+        ratios.push_back(work.back() / anchors.back());
+    }
+    const Spread w = spread(work), t = spread(totals), b = spread(anchors), r = spread(ratios);
+    std::printf("\n%s: %d rounds, order alternating\n", qPrintable(platformName), rounds);
+    std::printf("  first start (takes the backup): %.1f ms, of which fixed pauses %.0f ms\n", first.at("shown"),
+                first.at("pauses"));
+    std::printf("  %-44s %8s %8s %8s\n", "", "min", "median", "max");
+    std::printf("  %-44s %8.1f %8.1f %8.1f\n", "start on 10.8, until both previews shown (ms)", t.min, t.median, t.max);
+    std::printf("  %-44s %8.1f %8.1f %8.1f\n", "  work outside its fixed pauses (ms)", w.min, w.median, w.max);
+    std::printf("  %-44s %8.1f %8.1f %8.1f\n", "anchor, until its first paint ended (ms)", b.min, b.median, b.max);
+    std::printf("  %-44s %8.2f %8.2f %8.2f\n", "ratio work / anchor, pair by pair", r.min, r.median, r.max);
+    std::printf("  fixed pauses: %.0f ms; program timeline (median): main window made %.1f ms, first paint ended "
+                "%.1f ms\n",
+                pauses, spread(windows).median, spread(painted).median);
+    std::printf("  peak memory of a start (median): program %.1f MiB, anchor %.1f MiB\n", spread(scenevaPeak).median,
+                spread(anchorPeak).median);
+    if (platformName.startsWith(QStringLiteral("xcb")))
+        std::printf("  target: median ratio <= %.2f under Xvfb: %s\n", kTargetRatio,
+                    r.median <= kTargetRatio ? "met" : "MISSED");
+    else
+        std::printf("  (the target of %.2f is set under Xvfb; offscreen is shown for comparison)\n", kTargetRatio);
 }
 
 } // namespace
@@ -156,14 +251,17 @@ int main(int argc, char** argv)
 {
     if (argc >= 4 && QByteArray(argv[1]) == "--child-sceneva")
         return runSceneva(argc, argv, QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
-    if (argc >= 2 && QByteArray(argv[1]) == "--child-minimal")
-        return runMinimal(argc, argv);
 
     QCoreApplication application(argc, argv);
-    int runs = 5;
-    if (argc >= 3 && QByteArray(argv[1]) == "--runs")
-        runs = std::max(1, QByteArray(argv[2]).toInt());
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+    int rounds = 9;
+    QStringList platforms{QStringLiteral("xcb"), QStringLiteral("offscreen")};
+    const QStringList arguments = QCoreApplication::arguments();
+    for (int i = 1; i + 1 < arguments.size(); i += 2) {
+        if (arguments[i] == QStringLiteral("--rounds"))
+            rounds = std::max(1, arguments[i + 1].toInt());
+        else if (arguments[i] == QStringLiteral("--platforms"))
+            platforms = arguments[i + 1].split(u',', Qt::SkipEmptyParts);
+    }
 
     QTemporaryDir dir;
     const QString root = dir.path() + QStringLiteral("/volume");
@@ -174,26 +272,26 @@ int main(int argc, char** argv)
                            QStringLiteral(SCENEVA_BALLOONHELP), root})
         != 0) {
         std::fprintf(stderr, "could not write the demo volume\n");
-        return 1;
+        return 2;
     }
 
-    // The first start takes the backup; the runs measured are ordinary starts after it.
-    const Run first = timeChild(QStringLiteral("--child-sceneva"), root, home);
-    std::vector<double> work, totals, pauses, minimal, windows;
-    for (int i = 0; i < runs; ++i) {
-        const Run sceneva = timeChild(QStringLiteral("--child-sceneva"), root, home);
-        totals.push_back(sceneva.totalMs);
-        pauses.push_back(sceneva.pausesMs);
-        work.push_back(sceneva.totalMs - sceneva.pausesMs);
-        windows.push_back(sceneva.windowMs);
-        minimal.push_back(timeChild(QStringLiteral("--child-minimal"), root, home).totalMs);
+    std::printf("start-up benchmark: the program on a 10.8 demo volume against a bare QMainWindow with a menu bar "
+                "and labels.\nThe machine may be shared with other work: read the spread, not one figure.\n");
+    for (const QString& name : platforms) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), name);
+        XServer server;
+        QString label = name;
+        if (name == QStringLiteral("xcb")) {
+            if (!server.start()) {
+                std::printf("\nxcb: skipped, Xvfb could not be started (install the xvfb package)\n");
+                continue;
+            }
+            environment.insert(QStringLiteral("DISPLAY"), server.display());
+            label = QStringLiteral("xcb (Xvfb %1)").arg(server.display());
+        }
+        benchmark(label, environment, rounds, root, home);
+        std::fflush(stdout);
     }
-    std::printf("first start (with backup): %.1f ms, of which fixed pauses %.0f ms\n", first.totalMs, first.pausesMs);
-    std::printf("start on 10.8, median of %d: %.1f ms, of which fixed pauses %.0f ms\n", runs, median(totals),
-                median(pauses));
-    std::printf("work outside the pauses: %.1f ms, of which %.1f ms until the main window existed\n",
-                median(work), median(windows));
-    std::printf("minimal Qt program showing 640 x 300: %.1f ms\n", median(minimal));
-    std::printf("ratio work / minimal: %.2f (target: at most 2)\n", median(work) / median(minimal));
     return 0;
 }
