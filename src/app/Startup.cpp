@@ -2,9 +2,14 @@
 
 #include "App.h"
 #include "ui/MainWin.h"
+#include "ui/MenuBarStyle.h"
+
+#include <QApplication>
 
 void startProgram()
 {
+    // Before any menu bar exists, which asks the style for its overflow icon when it is made.
+    QApplication::setStyle(new MenuBarStyle);
     // The picture file types are registered here once the drop intake exists.
     static App* app = new App;
     // The open check runs first, so a volume without the default picture gets exactly one message

@@ -8,8 +8,13 @@
 #include "platform/Scheduler.h"
 #include "store/SubfolderDeleteLoop.h"
 
+#include <QCoro/QCoroFuture>
 #include <QPainter>
+#include <QPromise>
+#include <QThreadPool>
 #include <cmath>
+#include <exception>
+#include <memory>
 
 using namespace std::chrono_literals;
 
@@ -20,11 +25,46 @@ int nearest(double value)
     return int(std::lround(value));
 }
 
+// A preview, or what stopped it, carried back from the thread that made it.
+struct Preview {
+    Picture picture;
+    std::exception_ptr failure;
+};
+
+Picture previewOf(const FileHandle& source)
+{
+    const Picture picture = openPicture(source);
+    return makePicture(CurrentArtworkPreview::fitImage(requirePicture(picture)));
+}
+
+// Decodes off the user-interface thread. A failure is kept until the caller is ready for it, so
+// it surfaces exactly where a decode on the caller's own thread would have raised it.
+QFuture<Preview> startPreview(const ArtworkLocations& locations)
+{
+    FileHandle source;
+    try {
+        source = locations.previewSource();
+    } catch (...) {
+        return QtFuture::makeReadyFuture(Preview{{}, std::current_exception()});
+    }
+    auto promise = std::make_shared<QPromise<Preview>>();
+    QFuture<Preview> future = promise->future();
+    promise->start();
+    QThreadPool::globalInstance()->start([promise, source = std::move(source)] {
+        try {
+            promise->addResult(Preview{previewOf(source), {}});
+        } catch (...) {
+            promise->addResult(Preview{{}, std::current_exception()});
+        }
+        promise->finish();
+    });
+    return future;
+}
+
 } // namespace
 
 QCoro::Task<Picture> CurrentArtworkPreview::currentImage(const ArtworkLocations& locations)
 {
-    FileHandle source;
     if (locations.usesArtFile()) {
         // Whatever an earlier run left here (it may have ended without its close handler) must
         // not stand in for a failed unpack, nor be packed into the next art file.
@@ -34,13 +74,16 @@ QCoro::Task<Picture> CurrentArtworkPreview::currentImage(const ArtworkLocations&
         co_await bridge.copyArtFile();
         co_await platform().scheduler.pause(200ms);
         co_await bridge.unpack();
+        // The entry is decoded while the pause runs, instead of after it. The preview still
+        // appears when the pause ends, as before; only the decoding no longer adds to the start.
+        QFuture<Preview> decoding = startPreview(locations);
         co_await platform().scheduler.pause(1000ms);
-        source = locations.previewSource();
-    } else {
-        source = locations.imageFile();
+        const Preview preview = co_await decoding;
+        if (preview.failure)
+            std::rethrow_exception(preview.failure);
+        co_return preview.picture;
     }
-    const Picture picture = openPicture(source);
-    co_return makePicture(fitImage(requirePicture(picture)));
+    co_return previewOf(locations.imageFile());
 }
 
 Picture CurrentArtworkPreview::currentLogo(const ArtworkLocations& locations, const Picture& noLogo)

@@ -27,6 +27,21 @@ bool openByDescriptor(QFile& file, const FileHandle& handle, QIODevice::OpenMode
     return true;
 }
 
+// The format named by the file's first bytes, or empty when they are not ones listed here.
+// Telling the reader the format keeps it from asking every installed image plug-in whether it
+// knows the file, which loads all of them (nine shared libraries) on the first picture.
+QByteArray formatFromContent(QIODevice& device)
+{
+    const QByteArray head = device.peek(8);
+    if (head.startsWith("\x89PNG\r\n\x1a\n"))
+        return "png";
+    if (head.startsWith("\xff\xd8\xff"))
+        return "jpeg";
+    if (head.startsWith(QByteArrayLiteral("II*\0")) || head.startsWith(QByteArrayLiteral("MM\0*")))
+        return "tiff";
+    return {};
+}
+
 bool save(const QImage& image, const FileHandle& handle, const char* format)
 {
     QFile file;
@@ -56,7 +71,12 @@ Picture openPicture(const FileHandle& handle)
     if (!openByDescriptor(file, handle, QIODevice::ReadOnly))
         return {};
     QImageReader reader(&file);
-    reader.setDecideFormatFromContent(true);
+    if (const QByteArray format = formatFromContent(file); !format.isEmpty()) {
+        reader.setFormat(format);
+        reader.setAutoDetectImageFormat(false);
+    } else {
+        reader.setDecideFormatFromContent(true);
+    }
     QImage image = reader.read();
     if (image.isNull())
         return {};

@@ -130,11 +130,13 @@ MainWin::MainWin()
 
     createControls(content);
     AddMenuHandlers();
-    show();
 
     // Queued, so that the caller has the window in hand before the open sequence starts; the
-    // task runs on by itself once it first waits.
-    QTimer::singleShot(0, this, [this] { Event_Open(); });
+    // task runs on by itself once it first waits. Queued before show(), so that the sequence
+    // starts ahead of the first paint: the window then paints while the sequence waits for the
+    // art-file copy, instead of before the copy has even begun.
+    QMetaObject::invokeMethod(this, [this] { Event_Open(); }, Qt::QueuedConnection);
+    show();
 }
 
 MainWin::~MainWin()
