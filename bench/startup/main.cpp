@@ -33,17 +33,6 @@
 
 namespace {
 
-// Counts the fixed pauses the program asks for while really waiting them out.
-class CountingScheduler : public QtScheduler {
-public:
-    QCoro::Task<> pause(std::chrono::milliseconds duration) override
-    {
-        total += duration;
-        co_await QtScheduler::pause(duration);
-    }
-    std::chrono::milliseconds total{0};
-};
-
 // Milliseconds since the parent started this process, for the timeline on stderr.
 double sinceSpawn()
 {
@@ -52,6 +41,18 @@ double sinceSpawn()
     clock_gettime(CLOCK_MONOTONIC, &now);
     return (qint64(now.tv_sec) * 1000000000 + now.tv_nsec - spawned) / 1e6;
 }
+
+// Counts the fixed pauses the program asks for while really waiting them out.
+class CountingScheduler : public QtScheduler {
+public:
+    QCoro::Task<> pause(std::chrono::milliseconds duration) override
+    {
+        std::fprintf(stderr, "pause%lld %.1f\n", static_cast<long long>(duration.count()), sinceSpawn());
+        total += duration;
+        co_await QtScheduler::pause(duration);
+    }
+    std::chrono::milliseconds total{0};
+};
 
 long peakKiB()
 {
@@ -140,7 +141,7 @@ Figures timeChild(const QString& program, const QStringList& arguments, const QP
         bool ok = false;
         const double value = line.mid(blank + 1).toDouble(&ok);
         if (blank > 0 && ok)
-            figures[line.left(blank)] = value;
+            figures.emplace(line.left(blank), value); // the first of each, as a close repeats a pause
     }
     if (!figures.count("shown")) {
         std::fprintf(stderr, "%s never counted as shown: %s\n", qPrintable(program), output.constData());
@@ -203,7 +204,7 @@ void benchmark(const QString& platformName, const QProcessEnvironment& environme
     // The first start takes the backup; the rounds measure ordinary starts after it.
     const Figures first = sceneva();
     bare();
-    std::vector<double> work, totals, anchors, ratios, windows, painted, scenevaPeak, anchorPeak;
+    std::vector<double> work, totals, anchors, ratios, windows, painted, copied, scenevaPeak, anchorPeak;
     double pauses = 0;
     for (int round = 0; round < rounds; ++round) {
         Figures s, a;
@@ -219,6 +220,7 @@ void benchmark(const QString& platformName, const QProcessEnvironment& environme
         work.push_back(s["shown"] - s["pauses"]);
         windows.push_back(s["window"]);
         painted.push_back(s["painted"]);
+        copied.push_back(s["pause200"]);
         scenevaPeak.push_back(s["peak"] / 1024);
         anchors.push_back(a["shown"]);
         anchorPeak.push_back(a["peak"] / 1024);
@@ -234,8 +236,8 @@ void benchmark(const QString& platformName, const QProcessEnvironment& environme
     std::printf("  %-44s %8.1f %8.1f %8.1f\n", "anchor, until its first paint ended (ms)", b.min, b.median, b.max);
     std::printf("  %-44s %8.2f %8.2f %8.2f\n", "ratio work / anchor, pair by pair", r.min, r.median, r.max);
     std::printf("  fixed pauses: %.0f ms; program timeline (median): main window made %.1f ms, first paint ended "
-                "%.1f ms\n",
-                pauses, spread(windows).median, spread(painted).median);
+                "%.1f ms, 200 ms pause after the copy began %.1f ms\n",
+                pauses, spread(windows).median, spread(painted).median, spread(copied).median);
     std::printf("  peak memory of a start (median): program %.1f MiB, anchor %.1f MiB\n", spread(scenevaPeak).median,
                 spread(anchorPeak).median);
     if (platformName.startsWith(QStringLiteral("xcb")))
