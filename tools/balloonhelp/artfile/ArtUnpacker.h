@@ -20,7 +20,7 @@ class ArtFileReader;
 // all others.
 class ArtUnpacker {
 public:
-    // Called just before the finished folder is renamed into place; a test stops there to
+    // Called just before a new folder, finished, is renamed into place; a test stops there to
     // show what an interrupted unpack leaves behind.
     using Hook = std::function<void()>;
 
