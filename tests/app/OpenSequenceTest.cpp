@@ -6,6 +6,7 @@
 #include "support/VersionScenes.h"
 #include "support/WindowIdle.h"
 #include "support/DrainEvents.h"
+#include "support/TestBundle.h"
 #include "support/TestFiles.h"
 #include "support/TestPlatform.h"
 
@@ -189,24 +190,6 @@ QImage centredLogo(const QImage& logo)
     painter.drawImage(QPoint((90 - logo.width()) / 2, (90 - logo.height()) / 2), logo);
     painter.end();
     return canvas.convertToFormat(QImage::Format_ARGB32);
-}
-
-// A bundle like the build's, but without the art-file tool.
-bool makeBundleWithoutTool(const QString& bundle)
-{
-    const QString resources = bundle + QStringLiteral("/Contents/Resources");
-    if (!QDir().mkpath(bundle + QStringLiteral("/Contents/MacOS")) || !QDir().mkpath(resources))
-        return false;
-    const QDir built(QStringLiteral(SCENEVA_BUNDLE_DIR "/Contents/Resources"));
-    int pictures = 0;
-    for (const QString& name : built.entryList(QDir::Files)) {
-        if (name == QStringLiteral("BalloonHelp"))
-            continue;
-        if (!QFile::copy(built.filePath(name), resources + u'/' + name))
-            return false;
-        ++pictures;
-    }
-    return pictures == 5;
 }
 
 enum Breakage {

@@ -1,0 +1,174 @@
+// Start-up failures with the real message box: the user presses its button, and the program
+// goes on to quit through the main window's close handler. Only quit itself is recorded, so the
+// test process survives it.
+
+#include "support/DemoVolume.h"
+#include "support/DrainEvents.h"
+#include "support/TestBundle.h"
+#include "support/TestFiles.h"
+#include "support/TestPlatform.h"
+
+#include "app/Startup.h"
+#include "platform/QtDialogs.h"
+#include "ui/BuiltinPictures.h"
+#include "ui/MainWin.h"
+
+#include <QApplication>
+#include <QDirIterator>
+#include <QMessageBox>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QTest>
+
+namespace {
+
+constexpr int kBoxLimitMs = 20000; // a 10.8 start runs the art-file tool before its message
+
+enum Breakage { NoSystemFolder, Version10_9, UnreadableImage, NoArtFileTool };
+enum Answer { Return, Escape, CloseButton };
+
+const QString kDesktopTemp = QStringLiteral("Library/com.dravik.sceneva/DefaultDesktop__Temp");
+
+// The real box; quit is only counted.
+class BoxDialogs : public QtDialogs {
+public:
+    void quit() override { ++quits; }
+    int quits = 0;
+};
+
+MainWin* findMainWin()
+{
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (auto* main = qobject_cast<MainWin*>(window))
+            return main;
+    }
+    return nullptr;
+}
+
+QMessageBox* openBox()
+{
+    return qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+}
+
+// Deletes the windows before the platform they use goes, also when a check failed half-way.
+struct WindowsGone {
+    ~WindowsGone()
+    {
+        drainEvents();
+        delete findMainWin();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        drainEvents();
+        BuiltinPictures::resetForTesting();
+    }
+};
+
+QStringList entriesBelow(const QString& folder)
+{
+    QStringList items;
+    QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        items << it.next();
+    return items;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Breakage)
+Q_DECLARE_METATYPE(Answer)
+
+class StartFailureBoxTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void startUpFailureQuitsOnceTheBoxIsAnswered_data()
+    {
+        QTest::addColumn<QString>("version");
+        QTest::addColumn<Breakage>("breakage");
+        QTest::addColumn<Answer>("answer");
+        QTest::addColumn<QString>("problem"); // the first line of the message
+
+        const QString refused = QStringLiteral("A problem has occurred.");
+        QTest::newRow("open check") << QStringLiteral("10.6") << NoSystemFolder << Return
+                                    << QStringLiteral("System Requirement is Mac OS X 10.5.x or later.");
+        QTest::newRow("refusal") << QStringLiteral("10.8") << Version10_9 << Return << refused;
+        QTest::newRow("refusal, Escape") << QStringLiteral("10.8") << Version10_9 << Escape << refused;
+        QTest::newRow("#104") << QStringLiteral("10.6") << UnreadableImage << Return
+                              << QStringLiteral("A problem has occurred. #104");
+        QTest::newRow("#104, close button") << QStringLiteral("10.6") << UnreadableImage << CloseButton
+                                            << QStringLiteral("A problem has occurred. #104");
+        QTest::newRow("#272/10.8") << QStringLiteral("10.8") << NoArtFileTool << Return
+                                   << QStringLiteral("A problem has occurred. #272/10.8");
+        QTest::newRow("#267/10.7-4, Escape") << QStringLiteral("10.7.4") << NoArtFileTool << Escape
+                                             << QStringLiteral("A problem has occurred. #267/10.7-4");
+    }
+    void startUpFailureQuitsOnceTheBoxIsAnswered()
+    {
+        QFETCH(QString, version);
+        QFETCH(Breakage, breakage);
+        QFETCH(Answer, answer);
+        QFETCH(QString, problem);
+        DemoVolume volume(version);
+        QVERIFY(volume.isValid());
+        HostOptions options = TestPlatform::optionsFor(volume.root(), volume.home());
+        QTemporaryDir bundles;
+        switch (breakage) {
+        case NoSystemFolder:
+            QVERIFY(QDir(volume.systemPath(QStringLiteral("System"))).removeRecursively());
+            break;
+        case Version10_9:
+            options.systemVersion = QStringLiteral("10.9");
+            break;
+        case UnreadableImage:
+            QVERIFY(writeFile(volume.systemPath(QStringLiteral("System/Library/CoreServices/DefaultDesktop.jpg")),
+                              "no picture"));
+            break;
+        case NoArtFileTool: {
+            const QString bundle = bundles.path() + QStringLiteral("/Sceneva.app");
+            QVERIFY(makeBundleWithoutTool(bundle));
+            options.executable = bundle + QStringLiteral("/Contents/MacOS/Sceneva");
+            break;
+        }
+        }
+
+        TestPlatform test(options);
+        BoxDialogs dialogs;
+        Platform platform{test.system, test.scheduler, dialogs, test.runner, test.desktop};
+        installPlatform(&platform);
+        BuiltinPictures::resetForTesting();
+        const WindowsGone windowsGone;
+
+        startProgram();
+        QTRY_VERIFY_WITH_TIMEOUT(openBox(), kBoxLimitMs);
+        QMessageBox* box = openBox();
+        QVERIFY(box->text().startsWith(problem + u'\n'));
+        QVERIFY(box->text().endsWith(QStringLiteral("\n\nSceneva must quit now!")));
+        drainEvents();
+        QCOMPARE(dialogs.quits, 0);
+        // Answered from the event loop, as a user's key press or click arrives.
+        QTimer::singleShot(0, box, [box, answer] {
+            if (answer == Return)
+                QTest::keyClick(box, Qt::Key_Return);
+            else if (answer == Escape)
+                QTest::keyClick(box, Qt::Key_Escape);
+            else
+                box->close();
+        });
+        QTRY_COMPARE_WITH_TIMEOUT(dialogs.quits, 1, 5000);
+        drainEvents();
+        QCOMPARE(dialogs.quits, 1);
+        QVERIFY(!openBox());
+
+        MainWin* window = findMainWin();
+        QCOMPARE(window != nullptr, breakage != NoSystemFolder);
+        if (breakage == NoArtFileTool) {
+            // The close handler emptied what the failed preview had put into the staging folder.
+            const QString staging = volume.home() + u'/' + kDesktopTemp;
+            QVERIFY(QFileInfo(staging).isDir());
+            QCOMPARE(entriesBelow(staging), QStringList());
+        }
+    }
+};
+
+QTEST_MAIN(StartFailureBoxTest)
+#include "StartFailureBoxTest.moc"
