@@ -89,8 +89,11 @@ QCoro::Task<bool> FirstRunBackup::takeOverEarlierBackup()
         Scheduler& scheduler = platform().scheduler;
         const FileHandle oldFolder = m_locations.oldImageBackupFolder();
         const FileHandle newFolder = m_locations.desktopApple();
+        // An earlier folder without its DefaultDesktop__Apple folder leaves this handle empty;
+        // using it ends the take-over with its message, and the folder, which the program does
+        // not understand, stays.
         const FileHandle oldImage = oldFolder.child(WorkingNames::OldImage);
-        if (!oldImage.isEmpty() && oldImage.exists()) {
+        if (oldImage.exists()) {
             // The copy replaces the fresh backup in one rename, so there is never a moment
             // without a backup, and a failed copy leaves the fresh one in place.
             co_await scheduler.pause(200ms);

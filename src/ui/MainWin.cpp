@@ -74,6 +74,8 @@ QLabel* makeLabel(QWidget* parent, const char* name, const QString& text, const 
     palette.setColor(QPalette::WindowText, colour);
     label->setPalette(palette);
     label->setAlignment(Qt::AlignCenter);
+    // Labels are opaque: a caption inside a grey frame sits on its own window-coloured box.
+    label->setAutoFillBackground(true);
     return label;
 }
 

@@ -200,6 +200,8 @@ enum Breakage {
     UnreadableLogo,
     NoHomeFolder,
     UnresolvableLogoFolder,
+    EarlierFolderWithoutImageFolder,
+    EarlierFolderIsAFile,
 };
 
 // What a failed start leaves in the working folder.
@@ -342,7 +344,7 @@ private slots:
     void firstStartTakesOverTheEarlierBackup_data()
     {
         QTest::addColumn<QString>("version");
-        QTest::addColumn<bool>("olderImage"); // the earlier folder holds a backed-up login image
+        QTest::addColumn<bool>("olderImage"); // its DefaultDesktop__Apple holds a backed-up login image
         QTest::addColumn<bool>("takenOver");  // the earlier folder is taken over and removed
 
         QTest::newRow("10.5 with older image") << QStringLiteral("10.5") << true << true;
@@ -363,6 +365,8 @@ private slots:
         const QString olderFile = scene.inHome(kOldPrefs + QStringLiteral("/DefaultDesktop__Apple/DefaultDesktop.jpg"));
         if (olderImage)
             QVERIFY(writeFile(olderFile, older));
+        else
+            QVERIFY(QDir().mkpath(QFileInfo(olderFile).absolutePath()));
         // Nested content, so that only a recursive removal gets rid of the folder.
         QVERIFY(writeFile(scene.inHome(kOldPrefs + QStringLiteral("/DefaultLogo__Apple/applelogo.tif")), "older logo"));
         QVERIFY(writeFile(scene.inHome(kOldPrefs + QStringLiteral("/a/b/c/note.txt")), "deep"));
@@ -627,6 +631,7 @@ private slots:
         const QString p100_7 = QStringLiteral("A problem has occurred. #100/10.5-7\n\nSceneva must quit now!");
         const QString p100_74 = QStringLiteral("A problem has occurred. #100/10-7-4\n\nSceneva must quit now!");
         const QString p100_8 = QStringLiteral("A problem has occurred. #100/10-7-4/10-8\n\nSceneva must quit now!");
+        const QString p110 = QStringLiteral("A problem has occurred. #110\n\nSceneva must quit now!");
 
         const auto row = [](const char* name, const char* version, Breakage breakage, const QString& message,
                             bool window, Leftover leftover) {
@@ -651,6 +656,13 @@ private slots:
         row("10.7 logo path unresolvable", "10.7", UnresolvableLogoFolder, p100_7, true, FirstRunWithoutLogo);
         row("10.7.4 logo path unresolvable", "10.7.4", UnresolvableLogoFolder, p100_74, true, FirstRunWithoutLogo);
         row("10.8 logo path unresolvable", "10.8", UnresolvableLogoFolder, p100_8, true, FirstRunWithoutLogo);
+        // An earlier version's folder the program does not understand is kept, with the fresh
+        // backup in place.
+        row("10.5 earlier folder without its image folder", "10.5", EarlierFolderWithoutImageFolder, p110, true,
+            WholeFirstRun);
+        row("10.6 earlier folder without its image folder", "10.6", EarlierFolderWithoutImageFolder, p110, true,
+            WholeFirstRun);
+        row("10.6 earlier folder is a file", "10.6", EarlierFolderIsAFile, p110, true, WholeFirstRun);
     }
     void startUpFailureShowsOneMessageThenQuits()
     {
@@ -685,6 +697,12 @@ private slots:
             break;
         case UnresolvableLogoFolder:
             QVERIFY(QDir(scene.system(g.logoFolder)).removeRecursively());
+            break;
+        case EarlierFolderWithoutImageFolder:
+            QVERIFY(writeFile(scene.inHome(kOldPrefs + QStringLiteral("/DefaultLogo__Apple/applelogo.tif")), "older logo"));
+            break;
+        case EarlierFolderIsAFile:
+            QVERIFY(writeFile(scene.inHome(kOldPrefs), "settings of an earlier version"));
             break;
         }
         const QStringList systemBefore = digest(scene.root());

@@ -146,6 +146,12 @@ private slots:
             QCOMPARE(control->isVisible(), visible && shownHere);
             if (shownHere)
                 QCOMPARE(windowRect(window, control), rect);
+            // Labels are opaque: the window background fills their box, also over a grey frame.
+            if (shownHere && visible && qobject_cast<QLabel*>(control)) {
+                const QImage shot = window->centralWidget()->grab().toImage();
+                const QColor corner = shot.pixelColor(rect.topLeft() + QPoint(1, 1));
+                QCOMPARE(corner, control->palette().color(QPalette::Window));
+            }
         }
     }
 
