@@ -113,6 +113,11 @@ FileHandle ArtworkLocations::workingFolder() const
     return m_system.libraryFolder().child(WorkingNames::Folder);
 }
 
+FileHandle ArtworkLocations::buildingFolder() const
+{
+    return m_system.libraryFolder().child(WorkingNames::BuildingFolder);
+}
+
 FileHandle ArtworkLocations::desktopApple() const
 {
     return workingFolder().child(WorkingNames::DesktopApple);

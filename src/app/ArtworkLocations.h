@@ -10,6 +10,8 @@ class SystemInfo;
 // version of the program kept in the Preferences folder.
 namespace WorkingNames {
 inline const QString Folder = QStringLiteral("com.dravik.sceneva");
+// The working folder while a first start builds it, next to its final place.
+inline const QString BuildingFolder = QStringLiteral(".com.dravik.sceneva-first-start");
 inline const QString DesktopApple = QStringLiteral("DefaultDesktop__Apple");
 inline const QString DesktopTemp = QStringLiteral("DefaultDesktop__Temp");
 inline const QString LogoApple = QStringLiteral("DefaultLogo__Apple");
@@ -53,6 +55,7 @@ public:
     FileHandle logoFile() const;
 
     FileHandle workingFolder() const;
+    FileHandle buildingFolder() const;
     FileHandle desktopApple() const;
     FileHandle desktopTemp() const;
     FileHandle logoApple() const;

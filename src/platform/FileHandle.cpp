@@ -1,5 +1,6 @@
 #include "FileHandle.h"
 
+#include "FileSystemSteps.h"
 #include "MissingObject.h"
 
 #include <algorithm>
@@ -174,7 +175,9 @@ std::vector<FileHandle> FileHandle::entries() const
 
 bool FileHandle::createFolder() const
 {
-    return ::mkdir(require().c_str(), 0755) == 0;
+    const auto& path = require();
+    FileSystemSteps::announce("create folder", path);
+    return ::mkdir(path.c_str(), 0755) == 0;
 }
 
 bool FileHandle::copyInto(const FileHandle& folder) const
@@ -187,18 +190,24 @@ bool FileHandle::copyInto(const FileHandle& folder) const
     if (::stat(source.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
         return false;
 
-    std::string temporary = (targetFolder / ".sceneva-copy-XXXXXX").native();
+    std::string temporary = (targetFolder / (std::string(kUnfinishedCopyPrefix) + "XXXXXX")).native();
+    FileSystemSteps::announce("create copy", targetFolder);
     const int target = ::mkostemp(temporary.data(), O_CLOEXEC);
     if (target < 0)
         return false;
+    FileSystemSteps::announce("write copy", temporary);
     const bool copied = copyBytes(source, target);
     ::fchmod(target, info.st_mode & 07777);
     const bool closed = ::close(target) == 0;
     const fs::path destination = targetFolder / source.filename();
-    if (copied && closed && ::rename(temporary.c_str(), destination.c_str()) == 0) {
-        syncFolder(targetFolder);
-        return true;
+    if (copied && closed) {
+        FileSystemSteps::announce("rename copy", destination);
+        if (::rename(temporary.c_str(), destination.c_str()) == 0) {
+            syncFolder(targetFolder);
+            return true;
+        }
     }
+    FileSystemSteps::announce("remove copy", temporary);
     ::unlink(temporary.c_str());
     return false;
 }
@@ -207,8 +216,10 @@ bool FileHandle::rename(const QString& newName)
 {
     const auto& path = require();
     const fs::path renamed = path.parent_path() / newName.toStdString();
+    FileSystemSteps::announce("rename", path);
     if (::rename(path.c_str(), renamed.c_str()) != 0)
         return false;
+    syncFolder(path.parent_path());
     m_path = renamed;
     return true;
 }
@@ -216,6 +227,7 @@ bool FileHandle::rename(const QString& newName)
 bool FileHandle::remove() const
 {
     const auto& path = require();
+    FileSystemSteps::announce("remove", path);
     if (isFolder())
         return ::rmdir(path.c_str()) == 0;
     return ::unlink(path.c_str()) == 0;

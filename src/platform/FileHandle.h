@@ -63,3 +63,7 @@ private:
 };
 
 QByteArray shellQuoted(const QByteArray& bytes);
+
+// A copy writes a temporary file of this name prefix in the target folder before renaming it into
+// place; such a file outlives only a copy that was killed.
+inline constexpr char kUnfinishedCopyPrefix[] = ".sceneva-copy-";

@@ -13,6 +13,9 @@ using namespace std::chrono_literals;
 
 namespace {
 
+const QStringList kWorkingSubfolders = {WorkingNames::DesktopApple, WorkingNames::DesktopTemp,
+                                        WorkingNames::LogoApple, WorkingNames::LogoTemp};
+
 // The steps are named locals: GCC 12 destroys temporaries inside a co_await expression twice when
 // the awaited coroutine throws.
 QCoro::Task<> createFolder(FileHandle folder)
@@ -29,6 +32,12 @@ QCoro::Task<> copyInto(FileHandle file, FileHandle folder)
     std::function<void()> step = [file, folder] { file.copyInto(folder); };
     std::function<bool()> check = [copied] { return !copied.isEmpty() && copied.exists(); };
     co_await withThreeAttempts(std::move(step), std::move(check));
+}
+
+QCoro::Task<> removeWithContent(FileHandle item)
+{
+    co_await subfolderDeleteLoop(item);
+    item.remove();
 }
 
 } // namespace
@@ -58,27 +67,103 @@ QString FirstRunBackup::takeOverFailureProblem()
     return problemText(QStringLiteral("#110"));
 }
 
-QCoro::Task<> FirstRunBackup::copyBackup()
+QCoro::Task<> FirstRunBackup::removeLeftovers()
 {
-    co_await createFolder(m_locations.workingFolder());
-    co_await createFolder(m_locations.desktopApple());
-    co_await createFolder(m_locations.desktopTemp());
-    co_await createFolder(m_locations.logoApple());
-    co_await createFolder(m_locations.logoTemp());
-    co_await copyInto(m_locations.imageFile(), m_locations.desktopApple());
-    co_await copyInto(m_locations.logoFile(), m_locations.logoApple());
+    const FileHandle building = m_locations.buildingFolder();
+    if (building.exists())
+        co_await removeWithContent(building);
+    const FileHandle working = m_locations.workingFolder();
+    if (!working.isFolder())
+        co_return;
+    for (const FileHandle& folder : working.entries()) {
+        if (!folder.isFolder())
+            continue;
+        for (const FileHandle& item : folder.entries()) {
+            if (!item.isFolder() && item.name().startsWith(QLatin1String(kUnfinishedCopyPrefix)))
+                item.remove();
+        }
+    }
+}
+
+bool FirstRunBackup::earlierBackupWaiting() const
+{
+    const qint32 code = m_locations.row().code;
+    if (code != SystemCode::Leopard && code != SystemCode::SnowLeopard)
+        return false;
+    // Without a Preferences folder there can be no earlier version's folder in it.
+    const FileHandle earlier = m_locations.oldPrefsFolder();
+    return !earlier.isEmpty() && earlier.exists();
+}
+
+QCoro::Task<> FirstRunBackup::copyBackup(FileHandle building)
+{
+    co_await createFolder(building);
+    for (const QString& name : kWorkingSubfolders) {
+        const FileHandle folder = building.child(name);
+        co_await createFolder(folder);
+    }
+    const FileHandle imageFile = m_locations.imageFile();
+    const FileHandle imageFolder = building.child(WorkingNames::DesktopApple);
+    co_await copyInto(imageFile, imageFolder);
+    const FileHandle logoFile = m_locations.logoFile();
+    const FileHandle logoFolder = building.child(WorkingNames::LogoApple);
+    co_await copyInto(logoFile, logoFolder);
+}
+
+bool FirstRunBackup::isWhole(const FileHandle& building) const
+{
+    for (const QString& name : kWorkingSubfolders) {
+        const FileHandle folder = building.child(name);
+        if (folder.isEmpty() || !folder.isFolder())
+            return false;
+    }
+    const FileHandle image = building.child(WorkingNames::DesktopApple).child(m_locations.imageFile().name());
+    const FileHandle logo = building.child(WorkingNames::LogoApple).child(m_locations.logoFile().name());
+    return image.exists() && logo.exists();
+}
+
+QCoro::Task<bool> FirstRunBackup::placeWorkingFolder()
+{
+    FileHandle building = m_locations.buildingFolder();
+    if (!building.isFolder())
+        co_return m_locations.workingFolder().exists();
+    if (isWhole(building) && !m_locations.workingFolder().exists() && building.rename(WorkingNames::Folder))
+        co_return true;
+    // A backup that could not be taken is not reported; without a working folder the next start
+    // takes it again.
+    co_await removeWithContent(building);
+    co_return false;
+}
+
+QCoro::Task<> FirstRunBackup::removeBuildingFolder()
+{
+    bool resolved = true;
+    FileHandle building;
+    try {
+        building = m_locations.buildingFolder();
+    } catch (const MissingObject&) {
+        resolved = false;
+    }
+    if (resolved && !building.isEmpty() && building.exists())
+        co_await removeWithContent(building);
 }
 
 QCoro::Task<bool> FirstRunBackup::takeBackup()
 {
     bool resolved = true;
     try {
-        co_await copyBackup();
+        const FileHandle building = m_locations.buildingFolder();
+        co_await copyBackup(building);
+        if (!earlierBackupWaiting())
+            co_await placeWorkingFolder();
     } catch (const MissingObject&) {
         resolved = false;
     }
-    if (!resolved)
+    if (!resolved) {
+        // A backup that misses a file is never put in place; the next start takes it again.
+        co_await removeBuildingFolder();
         co_await showStartupFailure(failureProblem(m_locations.row().code));
+    }
     co_return resolved;
 }
 
@@ -87,27 +172,35 @@ QCoro::Task<bool> FirstRunBackup::takeOverEarlierBackup()
     bool resolved = true;
     try {
         Scheduler& scheduler = platform().scheduler;
+        const FileHandle building = m_locations.buildingFolder();
+        // Without a whole fresh backup there is nothing to take over into; the earlier folder
+        // stays for the next start.
+        if (!building.isFolder())
+            co_return true;
         const FileHandle oldFolder = m_locations.oldImageBackupFolder();
-        const FileHandle newFolder = m_locations.desktopApple();
+        const FileHandle newFolder = building.child(WorkingNames::DesktopApple);
         // An earlier folder without its DefaultDesktop__Apple folder leaves this handle empty;
         // using it ends the take-over with its message, and the folder, which the program does
         // not understand, stays.
         const FileHandle oldImage = oldFolder.child(WorkingNames::OldImage);
+        bool copied = true;
         if (oldImage.exists()) {
             // The copy replaces the fresh backup in one rename, so there is never a moment
             // without a backup, and a failed copy leaves the fresh one in place.
             co_await scheduler.pause(200ms);
-            bool copied = oldImage.copyInto(newFolder);
+            copied = oldImage.copyInto(newFolder);
             co_await scheduler.pause(200ms);
             if (!copied) {
                 copied = oldImage.copyInto(newFolder);
                 co_await scheduler.pause(200ms);
             }
-            // The earlier version's image may be the only original left (it may have changed
-            // the system's image since), so its folder stays until the image is safely across.
-            if (!copied)
-                co_return true;
         }
+        const bool placed = co_await placeWorkingFolder();
+        // The earlier version's image may be the only original left (it may have changed the
+        // system's image since), so its folder stays until the working folder holding that
+        // image is in place.
+        if (!copied || !placed)
+            co_return true;
         const FileHandle prefs = m_locations.oldPrefsFolder();
         co_await subfolderDeleteLoop(prefs);
         prefs.remove();
@@ -119,8 +212,15 @@ QCoro::Task<bool> FirstRunBackup::takeOverEarlierBackup()
     } catch (const MissingObject&) {
         resolved = false;
     }
-    if (!resolved)
+    if (!resolved) {
+        // The fresh backup is whole and goes in place; the earlier folder stays as it is.
+        try {
+            co_await placeWorkingFolder();
+        } catch (const MissingObject&) {
+            // No Library folder to put it in; the next start is a first start again.
+        }
         co_await showStartupFailure(takeOverFailureProblem());
+    }
     co_return resolved;
 }
 

@@ -1,23 +1,37 @@
 #pragma once
 
+#include "platform/FileHandle.h"
+
 #include <QCoro/QCoroTask>
 #include <QString>
 
 class ArtworkLocations;
 
 // The one-time copy of the system's own login image and logo into the working folder, so the
-// originals can always be put back.
+// originals can always be put back. The working folder is built under a temporary name next to
+// its final place and renamed into place only once its backups are whole: its existence is the
+// only record that the backup was taken, so a start killed half-way must not leave it behind.
 class FirstRunBackup {
 public:
     explicit FirstRunBackup(const ArtworkLocations& locations);
 
-    // Creates the working folder and its four folders and copies the image and logo files into
-    // the backup folders. Returns false when a path could not be resolved: the failure has then
-    // been shown and the program is quitting.
+    // Removes what a start killed half-way left: the working folder still being built, and the
+    // temporary files of unfinished copies inside the working folder. Throws MissingObject when
+    // the Library folder cannot be resolved.
+    QCoro::Task<> removeLeftovers();
+
+    // Whether the first start takes over the backup of an earlier version: only on 10.5 and 10.6.
+    bool earlierBackupWaiting() const;
+
+    // Builds the working folder with its four folders, copies the image and logo files into the
+    // backup folders, and puts it in place, unless an earlier version's backup is still to be
+    // taken over into it. Returns false when a path could not be resolved: the failure has then
+    // been shown, nothing was put in place, and the program is quitting.
     QCoro::Task<bool> takeBackup();
 
-    // Takes over the login image an earlier version backed up, then removes its folder. Same
-    // result convention as takeBackup().
+    // Takes over the login image an earlier version backed up, puts the working folder in place,
+    // and only then removes the earlier version's folder. Same result convention as takeBackup(),
+    // except that a failure here still puts the fresh backup in place.
     QCoro::Task<bool> takeOverEarlierBackup();
 
     // Copies the system art file into the image backup folder if it is not there yet; run at
@@ -29,7 +43,12 @@ public:
     static QString takeOverFailureProblem();
 
 private:
-    QCoro::Task<> copyBackup();
+    QCoro::Task<> copyBackup(FileHandle building);
+    bool isWhole(const FileHandle& building) const;
+    // Renames the built folder into place when its backups are whole; otherwise removes it, so
+    // the next start tries again. True when the working folder is now in place.
+    QCoro::Task<bool> placeWorkingFolder();
+    QCoro::Task<> removeBuildingFolder();
 
     const ArtworkLocations& m_locations;
 };

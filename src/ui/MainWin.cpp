@@ -417,6 +417,8 @@ QCoro::Task<> MainWin::openSequence()
     }
     SysVer = *code;
     const ArtworkLocations at(system, SysVer);
+    FirstRunBackup backups(at);
+    co_await backups.removeLeftovers();
     // The working folder is the only record that the backup was taken. (No switch: GCC 12 fails
     // with an internal error on awaits inside one.)
     const bool firstStart = !at.workingFolder().exists();
@@ -427,8 +429,7 @@ QCoro::Task<> MainWin::openSequence()
             goOn = mountainLion ? co_await FirstRun10_8() : co_await FirstRun10_7_4();
         if (!goOn)
             co_return;
-        FirstRunBackup backup(at);
-        co_await backup.ensureArtFileBackup();
+        co_await backups.ensureArtFileBackup();
         goOn = mountainLion ? co_await DrawCurrentImage10_8() : co_await DrawCurrentImage10_7_4();
         if (!goOn)
             co_return;
@@ -443,9 +444,7 @@ QCoro::Task<> MainWin::openSequence()
     } else {
         if (firstStart) {
             goOn = co_await FirstRun10_56();
-            // Without a Preferences folder there can be no earlier version's folder in it.
-            const FileHandle earlier = at.oldPrefsFolder();
-            if (goOn && !earlier.isEmpty() && earlier.exists())
+            if (goOn && backups.earlierBackupWaiting())
                 goOn = co_await FirstRun_for_version();
         }
         if (!goOn)

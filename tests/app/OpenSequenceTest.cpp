@@ -47,15 +47,13 @@ const QString kQuit = QStringLiteral("<quit>");
 
 // The working folder as a first start leaves it: the four folders, the two backups and, on
 // art-file systems, the preview's copy of the art file with its unpacked entries.
-QStringList firstRunTree(const Scene& scene, bool withLogoBackup = true, bool withPreviewStaging = true)
+QStringList firstRunTree(const Scene& scene, bool withPreviewStaging = true)
 {
     const Generation& g = scene.generation();
     QStringList items{QStringLiteral("DefaultDesktop__Apple/"),
                       QStringLiteral("DefaultDesktop__Apple/") + fileName(g.image),
                       QStringLiteral("DefaultDesktop__Temp/"), QStringLiteral("DefaultLogo__Apple/"),
-                      QStringLiteral("DefaultLogo__Temp/")};
-    if (withLogoBackup)
-        items << QStringLiteral("DefaultLogo__Apple/") + fileName(g.logo);
+                      QStringLiteral("DefaultLogo__Apple/") + fileName(g.logo), QStringLiteral("DefaultLogo__Temp/")};
     if (!g.previewEntry.isEmpty() && withPreviewStaging) {
         const Unpacked unpacked(scene.system(kArtFile));
         items << QStringLiteral("DefaultDesktop__Temp/SArtFile.bin") << QStringLiteral("DefaultDesktop__Temp/files/")
@@ -208,7 +206,6 @@ enum Breakage {
 enum Leftover {
     NoWorkingFolder,
     WholeFirstRun,        // the backup was taken before the failure
-    FirstRunWithoutLogo,  // the failure came between the image and the logo backup
 };
 
 // One row per system generation, named by its version.
@@ -650,12 +647,13 @@ private slots:
         row("10.7 no home", "10.7", NoHomeFolder, p104, true, NoWorkingFolder);
         row("10.7.4 no home", "10.7.4", NoHomeFolder, p104, true, NoWorkingFolder);
         row("10.8 no home", "10.8", NoHomeFolder, p104, true, NoWorkingFolder);
-        // The first-run backup cannot name the logo file after it has copied the image.
-        row("10.5 logo path unresolvable", "10.5", UnresolvableLogoFolder, p100_56, true, FirstRunWithoutLogo);
-        row("10.6 logo path unresolvable", "10.6", UnresolvableLogoFolder, p100_56, true, FirstRunWithoutLogo);
-        row("10.7 logo path unresolvable", "10.7", UnresolvableLogoFolder, p100_7, true, FirstRunWithoutLogo);
-        row("10.7.4 logo path unresolvable", "10.7.4", UnresolvableLogoFolder, p100_74, true, FirstRunWithoutLogo);
-        row("10.8 logo path unresolvable", "10.8", UnresolvableLogoFolder, p100_8, true, FirstRunWithoutLogo);
+        // The first-run backup cannot name the logo file after it has copied the image: a backup
+        // without its logo is never put in place, so the next start takes it again.
+        row("10.5 logo path unresolvable", "10.5", UnresolvableLogoFolder, p100_56, true, NoWorkingFolder);
+        row("10.6 logo path unresolvable", "10.6", UnresolvableLogoFolder, p100_56, true, NoWorkingFolder);
+        row("10.7 logo path unresolvable", "10.7", UnresolvableLogoFolder, p100_7, true, NoWorkingFolder);
+        row("10.7.4 logo path unresolvable", "10.7.4", UnresolvableLogoFolder, p100_74, true, NoWorkingFolder);
+        row("10.8 logo path unresolvable", "10.8", UnresolvableLogoFolder, p100_8, true, NoWorkingFolder);
         // An earlier version's folder the program does not understand is kept, with the fresh
         // backup in place.
         row("10.5 earlier folder without its image folder", "10.5", EarlierFolderWithoutImageFolder, p110, true,
@@ -720,11 +718,10 @@ private slots:
         QStringList expected = homeBefore;
         if (leftover != NoWorkingFolder) {
             expected << kWorking + u'/'
-                     << prefixed(kWorking + u'/', firstRunTree(scene, leftover == WholeFirstRun, false));
+                     << prefixed(kWorking + u'/', firstRunTree(scene, false));
             expected.sort();
             QCOMPARE(bytesOf(scene.imageBackup()), bytesOf(scene.system(g.image)));
-            if (leftover == WholeFirstRun)
-                QCOMPARE(bytesOf(scene.logoBackup()), bytesOf(scene.system(g.logo)));
+            QCOMPARE(bytesOf(scene.logoBackup()), bytesOf(scene.system(g.logo)));
         }
         QCOMPARE(tree(scene.home()), expected);
 

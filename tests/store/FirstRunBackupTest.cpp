@@ -37,56 +37,73 @@ private slots:
         QCOMPARE(test.dialogs.quitRequests, 1);
     }
 
-    void aMissingSystemFileIsNotReported()
+    // A backup that misses a file is never put in place, so the next start takes it again.
+    void aBackupMissingAFileIsNeverPutInPlace()
     {
         QTemporaryDir dir;
         QDir().mkpath(dir.path() + QStringLiteral("/Library"));
-        QDir().mkpath(dir.path() + QStringLiteral("/System/Library/CoreServices"));
         QVERIFY(writeFile(dir.path() + QStringLiteral("/System/Library/CoreServices/DefaultDesktop.jpg"), "jpeg"));
         TestPlatform test(TestPlatform::optionsFor(dir.path(), dir.path()));
         const ArtworkLocations locations(test.system, 106);
         FirstRunBackup backup(locations);
         // The logo's folders are missing: resolving its path fails, which is reported.
         QCOMPARE(awaitValue(backup.takeBackup()), std::optional<bool>(false));
-        QCOMPARE(bytesOf(dir.path() + QStringLiteral("/Library/com.dravik.sceneva/DefaultDesktop__Apple/DefaultDesktop.jpg")),
-                 QByteArray("jpeg"));
         QCOMPARE(test.dialogs.messages.size(), 1);
+        QCOMPARE(QDir(dir.path() + QStringLiteral("/Library")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList());
     }
 
     void takesOverTheEarlierBackup_data()
     {
-        QTest::addColumn<QString>("oldImage"); // "file", "none" or "unreadable"
+        QTest::addColumn<QString>("oldImage"); // "file", "none", "unreadable" or "no folder"
         QTest::addColumn<QByteArray>("backup");
         QTest::addColumn<bool>("prefsRemain");
-        QTest::newRow("old image present") << "file" << QByteArray("older original") << false;
-        QTest::newRow("no old image") << "none" << QByteArray("current system image") << false;
-        QTest::newRow("old image cannot be copied") << "unreadable" << QByteArray("current system image") << true;
+        QTest::addColumn<QString>("message"); // empty: none
+        const QString p110 = QStringLiteral("A problem has occurred. #110\n\nSceneva must quit now!");
+        QTest::newRow("old image present") << "file" << QByteArray("older original") << false << QString();
+        QTest::newRow("no old image") << "none" << QByteArray("current system image") << false << QString();
+        QTest::newRow("old image cannot be copied") << "unreadable" << QByteArray("current system image") << true
+                                                    << QString();
+        QTest::newRow("no old image folder") << "no folder" << QByteArray("current system image") << true << p110;
     }
     void takesOverTheEarlierBackup()
     {
         QFETCH(QString, oldImage);
         QFETCH(QByteArray, backup);
         QFETCH(bool, prefsRemain);
+        QFETCH(QString, message);
         QTemporaryDir dir;
-        const QString work = dir.path() + QStringLiteral("/Library/com.dravik.sceneva/DefaultDesktop__Apple/");
-        const QString prefs = dir.path() + QStringLiteral("/Library/Preferences/com.dravik.Prefs/");
-        QVERIFY(writeFile(work + QStringLiteral("DefaultDesktop.jpg"), "current system image"));
+        const QString library = dir.path() + QStringLiteral("/Library/");
+        const QString work = library + QStringLiteral("com.dravik.sceneva/DefaultDesktop__Apple/");
+        const QString prefs = library + QStringLiteral("Preferences/com.dravik.Prefs/");
+        QVERIFY(writeFile(dir.path() + QStringLiteral("/System/Library/CoreServices/DefaultDesktop.jpg"),
+                          "current system image"));
+        QVERIFY(writeFile(dir.path() + QStringLiteral("/System/Library/CoreServices/SecurityAgentPlugins/"
+                                                      "loginwindow.bundle/Contents/Resources/applelogo.tif"),
+                          "current system logo"));
         QVERIFY(writeFile(prefs + QStringLiteral("other/leftover.txt"), "x"));
         if (oldImage == u"file")
             QVERIFY(writeFile(prefs + QStringLiteral("DefaultDesktop__Apple/DefaultDesktop.jpg"), "older original"));
         else if (oldImage == u"unreadable")
             QDir().mkpath(prefs + QStringLiteral("DefaultDesktop__Apple/DefaultDesktop.jpg"));
-        else
+        else if (oldImage == u"none")
             QDir().mkpath(prefs + QStringLiteral("DefaultDesktop__Apple"));
         TestPlatform test(TestPlatform::optionsFor(dir.path(), dir.path()));
         const ArtworkLocations locations(test.system, 105);
         FirstRunBackup first(locations);
-        QCOMPARE(awaitValue(first.takeOverEarlierBackup()), std::optional<bool>(true));
+        QVERIFY(first.earlierBackupWaiting());
+        QCOMPARE(awaitValue(first.takeBackup()), std::optional<bool>(true));
+        // The fresh backup waits for the take-over before it goes in place.
+        QVERIFY(!QFileInfo::exists(library + QStringLiteral("com.dravik.sceneva")));
+
+        QCOMPARE(awaitValue(first.takeOverEarlierBackup()), std::optional<bool>(message.isEmpty()));
         QCOMPARE(bytesOf(work + QStringLiteral("DefaultDesktop.jpg")), backup);
         QCOMPARE(QFileInfo::exists(prefs), prefsRemain);
         QCOMPARE(QDir(work).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
                  QStringList{QStringLiteral("DefaultDesktop.jpg")});
-        QVERIFY(test.dialogs.messages.isEmpty());
+        QCOMPARE(QDir(library).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase),
+                 QStringList({QStringLiteral("com.dravik.sceneva"), QStringLiteral("Preferences")}));
+        QCOMPARE(test.dialogs.messages, message.isEmpty() ? QStringList() : QStringList{message});
     }
 };
 
