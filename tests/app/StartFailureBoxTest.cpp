@@ -24,7 +24,7 @@ namespace {
 
 constexpr int kBoxLimitMs = 20000; // a 10.8 start runs the art-file tool before its message
 
-enum Breakage { NoSystemFolder, Version10_9, UnreadableImage, NoArtFileTool };
+enum Breakage { NoSystemFolder, Version10_9, UnreadableImage, NoArtFileTool, NoLogoFolder, UnknownEarlierFolder };
 enum Answer { Return, Escape, CloseButton };
 
 const QString kDesktopTemp = QStringLiteral("Library/com.dravik.sceneva/DefaultDesktop__Temp");
@@ -97,6 +97,10 @@ private slots:
                               << QStringLiteral("A problem has occurred. #104");
         QTest::newRow("#104, close button") << QStringLiteral("10.6") << UnreadableImage << CloseButton
                                             << QStringLiteral("A problem has occurred. #104");
+        QTest::newRow("#100/10.5-7") << QStringLiteral("10.7") << NoLogoFolder << Return
+                                     << QStringLiteral("A problem has occurred. #100/10.5-7");
+        QTest::newRow("#110") << QStringLiteral("10.6") << UnknownEarlierFolder << Return
+                              << QStringLiteral("A problem has occurred. #110");
         QTest::newRow("#272/10.8") << QStringLiteral("10.8") << NoArtFileTool << Return
                                    << QStringLiteral("A problem has occurred. #272/10.8");
         QTest::newRow("#267/10.7-4, Escape") << QStringLiteral("10.7.4") << NoArtFileTool << Escape
@@ -122,6 +126,13 @@ private slots:
         case UnreadableImage:
             QVERIFY(writeFile(volume.systemPath(QStringLiteral("System/Library/CoreServices/DefaultDesktop.jpg")),
                               "no picture"));
+            break;
+        case NoLogoFolder:
+            QVERIFY(QDir(volume.systemPath(QStringLiteral("System/Library/PrivateFrameworks/LoginUIKit.framework")))
+                        .removeRecursively());
+            break;
+        case UnknownEarlierFolder:
+            QVERIFY(QDir().mkpath(volume.home() + QStringLiteral("/Library/Preferences/com.dravik.Prefs/other")));
             break;
         case NoArtFileTool: {
             const QString bundle = bundles.path() + QStringLiteral("/Sceneva.app");
