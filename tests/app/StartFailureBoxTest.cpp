@@ -7,6 +7,7 @@
 #include "support/TestBundle.h"
 #include "support/TestFiles.h"
 #include "support/TestPlatform.h"
+#include "support/WindowIdle.h"
 
 #include "app/Startup.h"
 #include "platform/QtDialogs.h"
@@ -55,7 +56,10 @@ struct WindowsGone {
     ~WindowsGone()
     {
         drainEvents();
-        delete findMainWin();
+        if (MainWin* window = findMainWin()) {
+            waitUntilIdle(window);
+            delete window;
+        }
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         drainEvents();
         BuiltinPictures::resetForTesting();
@@ -144,7 +148,7 @@ private slots:
 
         TestPlatform test(options);
         BoxDialogs dialogs;
-        Platform platform{test.system, test.scheduler, dialogs, test.runner, test.desktop};
+        Platform platform{test.system, test.scheduler, dialogs, test.runner, test.desktop, test.authorization};
         installPlatform(&platform);
         BuiltinPictures::resetForTesting();
         const WindowsGone windowsGone;

@@ -2,29 +2,27 @@
 // the system's artwork (or the earlier version's image it took over), and nothing the killed
 // run left behind may stay. Each run is a child process that stops itself dead at its step.
 
-#include "support/DemoVolume.h"
 #include "support/TestFiles.h"
+#include "support/VersionScenes.h"
 
 #include <QDirIterator>
 #include <QProcess>
-#include <QTemporaryDir>
 #include <QTest>
-
-#include <filesystem>
-
-namespace fs = std::filesystem;
 
 namespace {
 
-const QString kWorking = QStringLiteral("Library/com.dravik.sceneva");
-const QString kOldPrefs = QStringLiteral("Library/Preferences/com.dravik.Prefs");
-const QString kOldImage = kOldPrefs + QStringLiteral("/DefaultDesktop__Apple/DefaultDesktop.jpg");
+// A function, not a constant: kOldPrefs lives in another file, whose constants may not be made yet
+// when this file's are.
+QString oldImage()
+{
+    return kOldPrefs + QStringLiteral("/DefaultDesktop__Apple/DefaultDesktop.jpg");
+}
 const QByteArray kOlderImage("login image an earlier version backed up");
 
 enum Before {
-    Nothing,           // a plain first start
-    EarlierBackup,     // an earlier version's folder with its image waits to be taken over
-    ArtBackupMissing,  // a later start that copies the art-file backup again
+    Nothing,          // a plain first start
+    EarlierBackup,    // an earlier version's folder with its image waits to be taken over
+    ArtBackupMissing, // a later start that copies the art-file backup again
 };
 
 struct Outcome {
@@ -34,11 +32,11 @@ struct Outcome {
     QStringList messages;
 };
 
-// Runs the program once on root and home; killAt 0 lets it run to the end.
-Outcome runChild(const QString& root, const QString& home, int killAt)
+// Runs the program once on the scene; killAt 0 lets it run to the end.
+Outcome runChild(const Scene& scene, int killAt)
 {
     QProcess child;
-    child.start(QStringLiteral(SCENEVA_FIRST_START_CHILD), {root, home, QString::number(killAt)});
+    child.start(QStringLiteral(SCENEVA_FIRST_START_CHILD), {scene.root(), scene.home(), QString::number(killAt)});
     Outcome outcome;
     if (!child.waitForFinished(60000)) {
         child.kill();
@@ -56,24 +54,20 @@ Outcome runChild(const QString& root, const QString& home, int killAt)
     return outcome;
 }
 
-// One try: a copy of the prepared volume and home.
-class Copy {
-public:
-    explicit Copy(const QString& from)
-    {
-        std::error_code error;
-        fs::copy(from.toStdString(), m_dir.path().toStdString(),
-                 fs::copy_options::recursive | fs::copy_options::copy_symlinks, error);
-        m_valid = m_dir.isValid() && !error;
+// Brings a fresh scene to the state the start under test begins from.
+bool prepare(const Scene& scene, Before before)
+{
+    if (before == EarlierBackup)
+        return writeFile(scene.inHome(oldImage()), kOlderImage);
+    if (before == ArtBackupMissing) {
+        // A whole first start, then a backup lost since, with the staging folder as the close
+        // handler leaves it.
+        return runChild(scene, 0).finished && QFile::remove(scene.imageBackup())
+               && QDir(scene.working(QStringLiteral("DefaultDesktop__Temp"))).removeRecursively()
+               && QDir().mkpath(scene.working(QStringLiteral("DefaultDesktop__Temp")));
     }
-    bool isValid() const { return m_valid; }
-    QString root() const { return m_dir.path() + QStringLiteral("/volume"); }
-    QString home() const { return m_dir.path() + QStringLiteral("/home"); }
-
-private:
-    QTemporaryDir m_dir;
-    bool m_valid = false;
-};
+    return true;
+}
 
 // Everything below home whose name marks an unfinished piece of work.
 QStringList leftovers(const QString& home)
@@ -83,34 +77,29 @@ QStringList leftovers(const QString& home)
                     QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString path = it.next();
-        const QString name = it.fileName();
-        if (name.startsWith(QStringLiteral(".sceneva-copy-")) || name.startsWith(QStringLiteral(".com.dravik")))
+        if (it.fileName().startsWith(QStringLiteral(".sceneva-copy-")) || it.fileName().startsWith(QStringLiteral(".com.dravik")))
             found << path;
     }
     return found;
 }
 
 // Says what is wrong with the backups after a start, or nothing.
-QString backupFault(const Copy& copy, Before before, const QString& image, const QString& logo)
+QString backupFault(const Scene& scene, Before before)
 {
-    const QString working = copy.home() + u'/' + kWorking;
     for (const char* folder : {"DefaultDesktop__Apple", "DefaultDesktop__Temp", "DefaultLogo__Apple", "DefaultLogo__Temp"}) {
-        if (!QFileInfo(working + u'/' + QLatin1String(folder)).isDir())
+        if (!QFileInfo(scene.working(QLatin1String(folder))).isDir())
             return QStringLiteral("no folder %1").arg(QLatin1String(folder));
     }
-    const QByteArray imageBackup = bytesOf(working + QStringLiteral("/DefaultDesktop__Apple/") + QFileInfo(image).fileName());
-    const QByteArray systemImage = bytesOf(copy.root() + u'/' + image);
     // The earlier version's image is taken over before the working folder goes in place, so
     // whatever was killed, the backup the next start ends with is that image.
-    if (imageBackup != (before == EarlierBackup ? kOlderImage : systemImage))
+    const QByteArray original = before == EarlierBackup ? kOlderImage : bytesOf(scene.system(scene.generation().image));
+    if (bytesOf(scene.imageBackup()) != original)
         return QStringLiteral("the image backup is not the original");
-    const QString earlierImage = copy.home() + u'/' + kOldImage;
-    if (QFileInfo::exists(earlierImage) && bytesOf(earlierImage) != kOlderImage)
+    if (QFileInfo::exists(scene.inHome(oldImage())) && bytesOf(scene.inHome(oldImage())) != kOlderImage)
         return QStringLiteral("the earlier version's image was changed");
-    if (bytesOf(working + QStringLiteral("/DefaultLogo__Apple/") + QFileInfo(logo).fileName())
-        != bytesOf(copy.root() + u'/' + logo))
-        return QStringLiteral("the logo backup is not whole");
-    const QStringList left = leftovers(copy.home());
+    if (bytesOf(scene.logoBackup()) != bytesOf(scene.system(scene.generation().logo)))
+        return QStringLiteral("the logo backup is not the original");
+    const QStringList left = leftovers(scene.home());
     if (!left.isEmpty())
         return QStringLiteral("left behind: ") + left.join(u' ');
     return {};
@@ -128,67 +117,41 @@ private slots:
     {
         QTest::addColumn<QString>("version");
         QTest::addColumn<Before>("before");
-        QTest::addColumn<QString>("image");
-        QTest::addColumn<QString>("logo");
-        const QString jpeg = QStringLiteral("System/Library/CoreServices/DefaultDesktop.jpg");
-        const QString tiff = QStringLiteral(
-            "System/Library/CoreServices/SecurityAgentPlugins/loginwindow.bundle/Contents/Resources/applelogo.tif");
-        const QString texture = QStringLiteral(
-            "System/Library/Frameworks/AppKit.framework/Versions/C/Resources/NSTexturedFullScreenBackgroundColor.png");
-        const QString linen = QStringLiteral(
-            "System/Library/PrivateFrameworks/LoginUIKit.framework/Versions/A/Frameworks/LoginUICore.framework/"
-            "Versions/A/Resources/appleLinen.png");
-        const QString art = QStringLiteral("System/Library/PrivateFrameworks/CoreUI.framework/Resources/SArtFile.bin");
-        QTest::newRow("10.6") << QStringLiteral("10.6") << Nothing << jpeg << tiff;
-        QTest::newRow("10.6 taking over an earlier backup") << QStringLiteral("10.6") << EarlierBackup << jpeg << tiff;
-        QTest::newRow("10.7") << QStringLiteral("10.7") << Nothing << texture << linen;
-        QTest::newRow("10.8") << QStringLiteral("10.8") << Nothing << art << linen;
-        QTest::newRow("10.8 copying the art-file backup again") << QStringLiteral("10.8") << ArtBackupMissing << art
-                                                                << linen;
+        QTest::newRow("10.6") << QStringLiteral("10.6") << Nothing;
+        QTest::newRow("10.6 taking over an earlier backup") << QStringLiteral("10.6") << EarlierBackup;
+        QTest::newRow("10.7") << QStringLiteral("10.7") << Nothing;
+        QTest::newRow("10.8") << QStringLiteral("10.8") << Nothing;
+        QTest::newRow("10.8 copying the art-file backup again") << QStringLiteral("10.8") << ArtBackupMissing;
     }
     void nextStartEndsWithWholeBackups()
     {
         QFETCH(QString, version);
         QFETCH(Before, before);
-        QFETCH(QString, image);
-        QFETCH(QString, logo);
-        const DemoVolume volume(version);
-        QVERIFY(volume.isValid());
-        const QString base = QFileInfo(volume.root()).absolutePath();
-        if (before == EarlierBackup)
-            QVERIFY(writeFile(volume.home() + u'/' + kOldImage, kOlderImage));
-        if (before == ArtBackupMissing) {
-            const Outcome first = runChild(volume.root(), volume.home(), 0);
-            QVERIFY(first.finished);
-            const QString working = volume.home() + u'/' + kWorking;
-            QVERIFY(QFile::remove(working + QStringLiteral("/DefaultDesktop__Apple/SArtFile.bin")));
-            // As the close handler leaves it.
-            QVERIFY(QDir(working + QStringLiteral("/DefaultDesktop__Temp")).removeRecursively());
-            QVERIFY(QDir().mkpath(working + QStringLiteral("/DefaultDesktop__Temp")));
-        }
 
         int steps = 0;
         {
-            const Copy copy(base);
-            QVERIFY(copy.isValid());
-            const Outcome whole = runChild(copy.root(), copy.home(), 0);
+            const Scene scene(version);
+            QVERIFY(scene.isValid());
+            QVERIFY(prepare(scene, before));
+            const Outcome whole = runChild(scene, 0);
             QVERIFY(whole.finished);
             QCOMPARE(whole.messages, QStringList());
-            QCOMPARE(backupFault(copy, before, image, logo), QString());
-            QVERIFY(!QFileInfo::exists(copy.home() + u'/' + kOldPrefs));
+            QCOMPARE(backupFault(scene, before), QString());
+            QVERIFY(!QFileInfo::exists(scene.inHome(kOldPrefs)));
             steps = whole.steps;
         }
         QVERIFY(steps >= 3);
 
         for (int killAt = 1; killAt <= steps; ++killAt) {
-            const Copy copy(base);
-            QVERIFY(copy.isValid());
-            const Outcome killed = runChild(copy.root(), copy.home(), killAt);
+            const Scene scene(version);
+            QVERIFY(scene.isValid());
+            QVERIFY(prepare(scene, before));
+            const Outcome killed = runChild(scene, killAt);
             QVERIFY2(killed.killed, qPrintable(QStringLiteral("step %1 of %2").arg(killAt).arg(steps)));
-            const Outcome next = runChild(copy.root(), copy.home(), 0);
+            const Outcome next = runChild(scene, 0);
             QVERIFY2(next.finished, qPrintable(QStringLiteral("killed at step %1").arg(killAt)));
             QCOMPARE(next.messages, QStringList());
-            const QString fault = backupFault(copy, before, image, logo);
+            const QString fault = backupFault(scene, before);
             QVERIFY2(fault.isEmpty(), qPrintable(QStringLiteral("killed at step %1: %2").arg(killAt).arg(fault)));
         }
     }
