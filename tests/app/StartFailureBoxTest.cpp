@@ -2,11 +2,11 @@
 // goes on to quit through the main window's close handler. Only quit itself is recorded, so the
 // test process survives it.
 
-#include "support/DemoVolume.h"
 #include "support/DrainEvents.h"
 #include "support/TestBundle.h"
 #include "support/TestFiles.h"
 #include "support/TestPlatform.h"
+#include "support/VersionScenes.h"
 #include "support/WindowIdle.h"
 
 #include "app/Startup.h"
@@ -15,9 +15,7 @@
 #include "ui/MainWin.h"
 
 #include <QApplication>
-#include <QDirIterator>
 #include <QMessageBox>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <QTest>
 
@@ -27,8 +25,6 @@ constexpr int kBoxLimitMs = 20000; // a 10.8 start runs the art-file tool before
 
 enum Breakage { NoSystemFolder, Version10_9, UnreadableImage, NoArtFileTool, NoLogoFolder, UnknownEarlierFolder };
 enum Answer { Return, Escape, CloseButton };
-
-const QString kDesktopTemp = QStringLiteral("Library/com.dravik.sceneva/DefaultDesktop__Temp");
 
 // The real box; quit is only counted.
 class BoxDialogs : public QtDialogs {
@@ -65,16 +61,6 @@ struct WindowsGone {
         BuiltinPictures::resetForTesting();
     }
 };
-
-QStringList entriesBelow(const QString& folder)
-{
-    QStringList items;
-    QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext())
-        items << it.next();
-    return items;
-}
 
 } // namespace
 
@@ -116,30 +102,27 @@ private slots:
         QFETCH(Breakage, breakage);
         QFETCH(Answer, answer);
         QFETCH(QString, problem);
-        DemoVolume volume(version);
-        QVERIFY(volume.isValid());
-        HostOptions options = TestPlatform::optionsFor(volume.root(), volume.home());
-        QTemporaryDir bundles;
+        Scene scene(version);
+        QVERIFY(scene.isValid());
+        HostOptions options = scene.options();
         switch (breakage) {
         case NoSystemFolder:
-            QVERIFY(QDir(volume.systemPath(QStringLiteral("System"))).removeRecursively());
+            QVERIFY(QDir(scene.system(QStringLiteral("System"))).removeRecursively());
             break;
         case Version10_9:
             options.systemVersion = QStringLiteral("10.9");
             break;
         case UnreadableImage:
-            QVERIFY(writeFile(volume.systemPath(QStringLiteral("System/Library/CoreServices/DefaultDesktop.jpg")),
-                              "no picture"));
+            QVERIFY(writeFile(scene.system(kJpegImage), "no picture"));
             break;
         case NoLogoFolder:
-            QVERIFY(QDir(volume.systemPath(QStringLiteral("System/Library/PrivateFrameworks/LoginUIKit.framework")))
-                        .removeRecursively());
+            QVERIFY(QDir(scene.system(scene.generation().logoFolder)).removeRecursively());
             break;
         case UnknownEarlierFolder:
-            QVERIFY(QDir().mkpath(volume.home() + QStringLiteral("/Library/Preferences/com.dravik.Prefs/other")));
+            QVERIFY(QDir().mkpath(scene.inHome(kOldPrefs + QStringLiteral("/other"))));
             break;
         case NoArtFileTool: {
-            const QString bundle = bundles.path() + QStringLiteral("/Sceneva.app");
+            const QString bundle = scene.scratch(QStringLiteral("Sceneva.app"));
             QVERIFY(makeBundleWithoutTool(bundle));
             options.executable = bundle + QStringLiteral("/Contents/MacOS/Sceneva");
             break;
@@ -178,9 +161,9 @@ private slots:
         QCOMPARE(window != nullptr, breakage != NoSystemFolder);
         if (breakage == NoArtFileTool) {
             // The close handler emptied what the failed preview had put into the staging folder.
-            const QString staging = volume.home() + u'/' + kDesktopTemp;
+            const QString staging = scene.working(QStringLiteral("DefaultDesktop__Temp"));
             QVERIFY(QFileInfo(staging).isDir());
-            QCOMPARE(entriesBelow(staging), QStringList());
+            QCOMPARE(tree(staging), QStringList());
         }
     }
 };
