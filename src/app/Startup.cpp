@@ -1,6 +1,7 @@
 #include "Startup.h"
 
 #include "App.h"
+#include "ui/FileTypes.h"
 #include "ui/MainWin.h"
 #include "ui/MenuBarStyle.h"
 
@@ -10,7 +11,7 @@ void startProgram()
 {
     // Before any menu bar exists, which asks the style for its overflow icon when it is made.
     QApplication::setStyle(new MenuBarStyle);
-    // The picture file types are registered here once the drop intake exists.
+    FileTypes::registerTypes();
     static App* app = new App;
     // The open check runs first, so a volume without the default picture gets exactly one message
     // and no window.

@@ -1,6 +1,7 @@
 #include "VersionGate.h"
 
 #include "ArtworkLocations.h"
+#include "platform/ItemExists.h"
 #include "SystemCode.h"
 #include "platform/MissingObject.h"
 #include "platform/SystemInfo.h"
@@ -12,7 +13,7 @@ bool present(FileHandle (*locate)(SystemInfo&), SystemInfo& system)
 {
     try {
         const FileHandle file = locate(system);
-        return !file.isEmpty() && file.exists();
+        return resolvesAndExists(file);
     } catch (const MissingObject&) {
         return false;
     }

@@ -1,6 +1,7 @@
 #include "CurrentArtworkPreview.h"
 
 #include "ArtFileBridge.h"
+#include "PreviewGeometry.h"
 #include "app/ArtworkLocations.h"
 #include "app/SystemCode.h"
 #include "app/StartupFailure.h"
@@ -12,18 +13,12 @@
 #include <QPainter>
 #include <QPromise>
 #include <QThreadPool>
-#include <cmath>
 #include <exception>
 #include <memory>
 
 using namespace std::chrono_literals;
 
 namespace {
-
-int nearest(double value)
-{
-    return int(std::lround(value));
-}
 
 // A preview, or what stopped it, carried back from the thread that made it.
 struct Preview {
@@ -95,22 +90,11 @@ Picture CurrentArtworkPreview::currentLogo(const ArtworkLocations& locations, co
 
 QImage CurrentArtworkPreview::fitImage(const QImage& source)
 {
-    const qint64 width = source.width();
-    const qint64 height = source.height();
-    int drawnWidth = 0;
-    int drawnHeight = 0;
-    if (height <= width) {
-        drawnWidth = 256;
-        drawnHeight = nearest(double(256 * height) / double(width));
-    } else {
-        drawnHeight = 256;
-        drawnWidth = nearest(double(256 * width) / double(height));
-    }
     QImage preview(ImageWidth, ImageHeight, QImage::Format_ARGB32_Premultiplied);
     preview.fill(Qt::transparent);
     QPainter painter(&preview);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawImage(QRect(0, 0, drawnWidth, drawnHeight), source);
+    painter.drawImage(QRect(QPoint(), PreviewGeometry::imageDrawnSize(source.size())), source);
     return preview;
 }
 
@@ -122,8 +106,7 @@ Picture CurrentArtworkPreview::fitLogo(const Picture& logo, const Picture& noLog
         QImage canvas(LogoSide, LogoSide, QImage::Format_ARGB32_Premultiplied);
         canvas.fill(QColor(232, 232, 232));
         QPainter painter(&canvas);
-        painter.drawImage(QPoint(nearest((LogoSide - width) / 2.0), nearest((LogoSide - height) / 2.0)),
-                          *logo);
+        painter.drawImage(PreviewGeometry::centredInLogoFrame(logo->size()), *logo);
         return makePicture(std::move(canvas));
     }
     if (width == 1 && height == 1)

@@ -3,14 +3,288 @@
 #include "FileHandle.h"
 #include "MissingObject.h"
 
-#include <QBuffer>
+#include <Magick++.h>
 #include <QFile>
 #include <QImageReader>
 #include <QImageWriter>
+#include <QtEndian>
+// GLib, under libvips, names a struct member "signals", which Qt defines as a keyword.
+#undef signals
+#include <vips/vips8>
+
+#include <cmath>
 #include <fcntl.h>
+#include <sys/stat.h>
+#include <mutex>
 #include <unistd.h>
 
 namespace {
+
+// Photoshop files are read whole into memory by their reader, so their size is bounded too:
+// 256 megapixels of 16-bit CMYK with alpha fit well within it.
+constexpr qint64 kMaxPhotoshopBytes = qint64(3) * 1024 * 1024 * 1024;
+constexpr int kMaxPictureSide = 65535;
+
+void initialiseLibraries()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        // The same bound for Qt's own readers (built-in pictures, icons): its 128 MB default
+        // would refuse an ordinary 6000 x 6000 wallpaper.
+        QImageReader::setAllocationLimit(int(kMaxPicturePixels * 4 / (1024 * 1024)));
+
+        VIPS_INIT("sceneva");
+        // Nothing is cached between reads: a file dropped again must be read again, and a
+        // cached result would keep big pictures in memory.
+        vips_cache_set_max(0);
+        // A refused file is reported by the caller's message; the library's own warnings about
+        // it would be a log the program does not keep.
+        g_log_set_handler("VIPS", GLogLevelFlags(G_LOG_LEVEL_WARNING | G_LOG_LEVEL_MESSAGE),
+                          [](const gchar*, GLogLevelFlags, const gchar*, gpointer) {}, nullptr);
+
+        Magick::InitializeMagick(nullptr);
+        // Limits before the first read, so that a hostile header cannot make the reader
+        // allocate or spill to disk. Q16 keeps 8 bytes a pixel.
+        Magick::ResourceLimits::width(kMaxPictureSide);
+        Magick::ResourceLimits::height(kMaxPictureSide);
+        Magick::ResourceLimits::area(kMaxPicturePixels);
+        Magick::ResourceLimits::memory(kMaxPicturePixels * 8);
+        Magick::ResourceLimits::map(kMaxPicturePixels * 8);
+        Magick::ResourceLimits::disk(0);
+    });
+}
+
+class Descriptor {
+public:
+    explicit Descriptor(int fd) : m_fd(fd) {}
+    ~Descriptor()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int get() const { return m_fd; }
+
+private:
+    int m_fd;
+};
+
+QByteArray readAt(int fd, qint64 offset, qint64 length)
+{
+    QByteArray bytes(length, Qt::Uninitialized);
+    qint64 done = 0;
+    while (done < length) {
+        const ssize_t got = ::pread(fd, bytes.data() + done, size_t(length - done), off_t(offset + done));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            break;
+        done += got;
+    }
+    bytes.truncate(done);
+    return bytes;
+}
+
+bool withinLimit(QSize size)
+{
+    return size.width() > 0 && size.height() > 0 && size.width() <= kMaxPictureSide
+           && size.height() <= kMaxPictureSide && qint64(size.width()) * size.height() <= kMaxPicturePixels;
+}
+
+// A vips image in sRGB with 8 bits a band, three bands or four with alpha.
+vips::VImage toSrgb(vips::VImage image)
+{
+    if (image.interpretation() != VIPS_INTERPRETATION_sRGB || image.format() != VIPS_FORMAT_UCHAR)
+        image = image.colourspace(VIPS_INTERPRETATION_sRGB);
+    if (image.bands() > 4)
+        image = image.extract_band(0, vips::VImage::option()->set("n", 4));
+    if (image.format() != VIPS_FORMAT_UCHAR)
+        image = image.cast(VIPS_FORMAT_UCHAR);
+    return image;
+}
+
+QImage toQImage(const vips::VImage& image)
+{
+    size_t length = 0;
+    void* data = image.write_to_memory(&length);
+    const int width = image.width();
+    const int height = image.height();
+    const bool alpha = image.bands() == 4;
+    QImage wrapped(static_cast<const uchar*>(data), width, height, width * image.bands(),
+                   alpha ? QImage::Format_RGBA8888 : QImage::Format_RGB888);
+    QImage result = wrapped.convertToFormat(alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    g_free(data);
+    return result;
+}
+
+// Whole-picture coordinates of the plan, mapped onto a picture decoded at decodedSize.
+QImage drawPlanned(vips::VImage image, QSize fullSize, const ScaledDraw& draw)
+{
+    image = toSrgb(image);
+    const double sx = double(image.width()) / fullSize.width();
+    const double sy = double(image.height()) / fullSize.height();
+    const QRect covered = draw.source.intersected(QRect(QPoint(), fullSize));
+    const double hscale = double(draw.size.width()) / (draw.source.width() * sx);
+    const double vscale = double(draw.size.height()) / (draw.source.height() * sy);
+    const bool alpha = image.bands() == 4;
+    if (covered.isEmpty()) {
+        QImage empty(draw.size, QImage::Format_ARGB32);
+        empty.fill(Qt::transparent);
+        return empty;
+    }
+    const int left = std::clamp(int(std::lround(covered.x() * sx)), 0, image.width() - 1);
+    const int top = std::clamp(int(std::lround(covered.y() * sy)), 0, image.height() - 1);
+    const int right = std::clamp(int(std::lround((covered.x() + covered.width()) * sx)), left + 1, image.width());
+    const int bottom = std::clamp(int(std::lround((covered.y() + covered.height()) * sy)), top + 1, image.height());
+    image = image.extract_area(left, top, right - left, bottom - top);
+    if (alpha)
+        image = image.premultiply();
+    if (hscale != 1.0 || vscale != 1.0)
+        image = image.resize(hscale, vips::VImage::option()->set("vscale", vscale)->set("kernel", VIPS_KERNEL_LANCZOS3));
+    if (alpha)
+        image = image.unpremultiply();
+    const int dx = int(std::lround((covered.x() - draw.source.x()) * double(draw.size.width()) / draw.source.width()));
+    const int dy = int(std::lround((covered.y() - draw.source.y()) * double(draw.size.height()) / draw.source.height()));
+    const bool fills = dx == 0 && dy == 0 && image.width() >= draw.size.width() && image.height() >= draw.size.height();
+    if (!fills && !alpha)
+        image = image.bandjoin_const({255});
+    image = image.embed(dx, dy, draw.size.width(), draw.size.height(),
+                        vips::VImage::option()->set("extend", VIPS_EXTEND_BACKGROUND)->set("background", std::vector<double>{0}));
+    return toQImage(image.cast(VIPS_FORMAT_UCHAR));
+}
+
+vips::VImage loadFrom(int fd, int shrink)
+{
+    ::lseek(fd, 0, SEEK_SET);
+    vips::VSource source = vips::VSource::new_from_descriptor(fd);
+    vips::VOption* options = vips::VImage::option()
+                                 ->set("access", VIPS_ACCESS_SEQUENTIAL)
+                                 // A cut-off download is refused; damage that libraries only
+                                 // warn about (stray bytes after a JPEG's end) is not.
+                                 ->set("fail_on", VIPS_FAIL_ON_TRUNCATED);
+    if (shrink > 1)
+        options->set("shrink", shrink);
+    return vips::VImage::new_from_source(source, "", options);
+}
+
+// The largest factor of JPEG's own downscaling that keeps the region at least at its drawn size.
+int jpegShrink(QSize fullSize, const ScaledDraw& draw)
+{
+    const double factor = std::min(double(draw.source.width()) / draw.size.width(),
+                                   double(draw.source.height()) / draw.size.height());
+    int shrink = 1;
+    while (shrink < 8 && shrink * 2 <= factor)
+        shrink *= 2;
+    // Each side must keep at least one pixel of the region.
+    while (shrink > 1 && (fullSize.width() / shrink < 1 || fullSize.height() / shrink < 1))
+        shrink /= 2;
+    return shrink;
+}
+
+OpenedPicture openWithVips(int fd, PictureFormat format, const DrawPlan& plan)
+{
+    OpenedPicture opened;
+    vips::VImage image = loadFrom(fd, 1);
+    opened.fullSize = QSize(image.width(), image.height());
+    if (!withinLimit(opened.fullSize))
+        return opened;
+    const std::optional<ScaledDraw> draw = plan ? plan(opened.fullSize) : std::nullopt;
+    if (!draw) {
+        opened.picture = makePicture(toQImage(toSrgb(image)));
+        return opened;
+    }
+    const int shrink = format == PictureFormat::Jpeg ? jpegShrink(opened.fullSize, *draw) : 1;
+    if (shrink > 1)
+        image = loadFrom(fd, shrink);
+    opened.picture = makePicture(drawPlanned(image, opened.fullSize, *draw));
+    return opened;
+}
+
+// Photoshop header, big-endian, before any allocation:
+//   0  4  signature "8BPS"
+//   4  2  version: 1, or 2 for the large document format
+//   6  6  reserved
+//  12  2  channels
+//  14  4  height
+//  18  4  width
+//  22  2  bits per channel
+//  24  2  colour mode
+constexpr int kPhotoshopHeaderSize = 26;
+enum PhotoshopMode : quint16 { Grayscale = 1, Rgb = 3, Cmyk = 4 };
+
+struct PhotoshopHeader {
+    QSize size;
+    quint16 depth = 0;
+    quint16 mode = 0;
+};
+
+std::optional<PhotoshopHeader> readPhotoshopHeader(int fd)
+{
+    const QByteArray head = readAt(fd, 0, kPhotoshopHeaderSize);
+    if (head.size() < kPhotoshopHeaderSize)
+        return std::nullopt;
+    const auto* bytes = reinterpret_cast<const uchar*>(head.constData());
+    const quint16 version = qFromBigEndian<quint16>(bytes + 4);
+    if (version != 1 && version != 2)
+        return std::nullopt;
+    const quint32 height = qFromBigEndian<quint32>(bytes + 14);
+    const quint32 width = qFromBigEndian<quint32>(bytes + 18);
+    if (width > quint32(kMaxPictureSide) || height > quint32(kMaxPictureSide))
+        return std::nullopt;
+    return PhotoshopHeader{QSize(int(width), int(height)), qFromBigEndian<quint16>(bytes + 22),
+                           qFromBigEndian<quint16>(bytes + 24)};
+}
+
+// Only the modes and depths whose colours are known to come out right are accepted; a picture
+// shown in wrong colours would be installed in wrong colours.
+bool supportedPhotoshop(const PhotoshopHeader& header)
+{
+    const bool mode = header.mode == Grayscale || header.mode == Rgb || header.mode == Cmyk;
+    return mode && (header.depth == 8 || header.depth == 16);
+}
+
+OpenedPicture openPhotoshop(int fd, const DrawPlan& plan)
+{
+    OpenedPicture opened;
+    const std::optional<PhotoshopHeader> header = readPhotoshopHeader(fd);
+    if (!header || !supportedPhotoshop(*header) || !withinLimit(header->size))
+        return opened;
+    opened.fullSize = header->size;
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || info.st_size > kMaxPhotoshopBytes)
+        return opened;
+    const QByteArray data = readAt(fd, 0, info.st_size);
+    if (data.size() != info.st_size)
+        return opened;
+
+    Magick::Image image;
+    image.quiet(true);
+    // The first image of a Photoshop file is its composite; the layers are never needed.
+    image.subImage(0);
+    image.subRange(1);
+    image.magick("PSD");
+    image.read(Magick::Blob(data.constData(), size_t(data.size())));
+    if (QSize(int(image.columns()), int(image.rows())) != header->size)
+        return {};
+    image.colorSpace(Magick::sRGBColorspace);
+    image.depth(8);
+    Magick::Blob pixels;
+    image.magick("RGBA");
+    image.write(&pixels);
+    if (pixels.length() != size_t(header->size.width()) * header->size.height() * 4)
+        return {};
+    vips::VImage decoded = vips::VImage::new_from_memory(const_cast<void*>(pixels.data()), pixels.length(),
+                                                         header->size.width(), header->size.height(), 4,
+                                                         VIPS_FORMAT_UCHAR);
+    // Only pictures with a transparent pixel keep their alpha band.
+    if (decoded.extract_band(3).min() >= 255)
+        decoded = decoded.extract_band(0, vips::VImage::option()->set("n", 3));
+    decoded = decoded.copy(vips::VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB));
+    const std::optional<ScaledDraw> draw = plan ? plan(opened.fullSize) : std::nullopt;
+    opened.picture = makePicture(draw ? drawPlanned(decoded, opened.fullSize, *draw) : toQImage(decoded));
+    return opened;
+}
 
 // Opens by descriptor so that names which are not valid UTF-8 still reach the right file.
 bool openByDescriptor(QFile& file, const FileHandle& handle, QIODevice::OpenMode mode)
@@ -25,21 +299,6 @@ bool openByDescriptor(QFile& file, const FileHandle& handle, QIODevice::OpenMode
         return false;
     }
     return true;
-}
-
-// The format named by the file's first bytes, or empty when they are not ones listed here.
-// Telling the reader the format keeps it from asking every installed image plug-in whether it
-// knows the file, which loads all of them (nine shared libraries) on the first picture.
-QByteArray formatFromContent(QIODevice& device)
-{
-    const QByteArray head = device.peek(8);
-    if (head.startsWith("\x89PNG\r\n\x1a\n"))
-        return "png";
-    if (head.startsWith("\xff\xd8\xff"))
-        return "jpeg";
-    if (head.startsWith(QByteArrayLiteral("II*\0")) || head.startsWith(QByteArrayLiteral("MM\0*")))
-        return "tiff";
-    return {};
 }
 
 bool save(const QImage& image, const FileHandle& handle, const char* format)
@@ -65,22 +324,46 @@ const QImage& requirePicture(const Picture& picture)
     return *picture;
 }
 
-Picture openPicture(const FileHandle& handle)
+std::optional<PictureFormat> sniffPictureFormat(const QByteArray& head)
 {
-    QFile file;
-    if (!openByDescriptor(file, handle, QIODevice::ReadOnly))
+    if (head.startsWith("\xFF\xD8\xFF"))
+        return PictureFormat::Jpeg;
+    if (head.startsWith("\x89PNG\r\n\x1A\n"))
+        return PictureFormat::Png;
+    if (head.startsWith(QByteArray("II*\0", 4)) || head.startsWith(QByteArray("MM\0*", 4)))
+        return PictureFormat::Tiff;
+    if (head.startsWith("8BPS"))
+        return PictureFormat::Photoshop;
+    return std::nullopt;
+}
+
+OpenedPicture openPicture(const FileHandle& handle, const DrawPlan& plan)
+{
+    if (handle.isEmpty())
+        throw MissingObject("an unresolved file was opened as a picture");
+    initialiseLibraries();
+    const Descriptor fd(handle.openForReading());
+    if (fd.get() < 0)
         return {};
-    QImageReader reader(&file);
-    if (const QByteArray format = formatFromContent(file); !format.isEmpty()) {
-        reader.setFormat(format);
-        reader.setAutoDetectImageFormat(false);
-    } else {
-        reader.setDecideFormatFromContent(true);
+    const std::optional<PictureFormat> format = sniffPictureFormat(readAt(fd.get(), 0, 8));
+    if (!format)
+        return {};
+    try {
+        if (*format == PictureFormat::Photoshop)
+            return openPhotoshop(fd.get(), plan);
+        return openWithVips(fd.get(), *format, plan);
+    } catch (const vips::VError&) {
+        return {};
+    } catch (const Magick::Exception&) {
+        return {};
+    } catch (const std::bad_alloc&) {
+        return {};
     }
-    QImage image = reader.read();
-    if (image.isNull())
-        return {};
-    return makePicture(std::move(image));
+}
+
+Picture openPicture(const FileHandle& file)
+{
+    return openPicture(file, DrawPlan()).picture;
 }
 
 bool savePng(const QImage& image, const FileHandle& file)

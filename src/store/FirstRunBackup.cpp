@@ -1,6 +1,7 @@
 #include "FirstRunBackup.h"
 
 #include "SubfolderDeleteLoop.h"
+#include "platform/ItemExists.h"
 #include "ThreeAttempts.h"
 #include "app/ArtworkLocations.h"
 #include "app/SystemCode.h"
@@ -30,7 +31,7 @@ QCoro::Task<> copyInto(FileHandle file, FileHandle folder)
 {
     const FileHandle copied = folder.child(file.name());
     std::function<void()> step = [file, folder] { file.copyInto(folder); };
-    std::function<bool()> check = [copied] { return !copied.isEmpty() && copied.exists(); };
+    std::function<bool()> check = [copied] { return resolvesAndExists(copied); };
     co_await withThreeAttempts(std::move(step), std::move(check));
 }
 
@@ -92,7 +93,7 @@ bool FirstRunBackup::earlierBackupWaiting() const
         return false;
     // Without a Preferences folder there can be no earlier version's folder in it.
     const FileHandle earlier = m_locations.oldPrefsFolder();
-    return !earlier.isEmpty() && earlier.exists();
+    return resolvesAndExists(earlier);
 }
 
 QCoro::Task<> FirstRunBackup::copyBackup(FileHandle building)

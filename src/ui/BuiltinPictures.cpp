@@ -1,6 +1,7 @@
 #include "BuiltinPictures.h"
 
 #include "platform/FileHandle.h"
+#include "platform/ItemExists.h"
 #include "platform/MissingObject.h"
 #include "platform/Platform.h"
 #include "platform/SystemInfo.h"
@@ -24,7 +25,7 @@ Picture load(Slot slot, const char* fileName)
         return picture;
     try {
         const FileHandle resources = platform().system.resourcesFolder();
-        if (resources.isEmpty())
+        if (!resolvesAndExists(resources))
             return {};
         picture = openPicture(resources.child(QString::fromUtf8(fileName)));
     } catch (const MissingObject&) {

@@ -1,12 +1,15 @@
 #include "MainWin.h"
 
 #include "AboutSceneva.h"
+#include "platform/ItemExists.h"
 #include "Addresses.h"
 #include "BuiltinPictures.h"
 #include "Canvas.h"
+#include "FileDropTarget.h"
 #include "ImageWell.h"
 #include "MacFont.h"
 #include "MenuBar1.h"
+#include "PictureIntake.h"
 #include "PlainRectangle.h"
 #include "ProgressWheel.h"
 #include "RoundRectangle.h"
@@ -203,6 +206,7 @@ void MainWin::createControls(QWidget* content)
     m_IWNew->setAccessibleName(QStringLiteral("New Login image"));
     m_IWNew->setAccessibleDescription(QStringLiteral("Drop a picture here to choose the new login image."));
     imagePage->place(m_IWNew, {330, 68, 266, 170});
+    IWNew_Open();
 
     m_StaticText1 = makeCaption(imagePage, "StaticText1", QStringLiteral("Current Login image"));
     imagePage->place(m_StaticText1, {44, 49, 266, 20});
@@ -226,6 +230,7 @@ void MainWin::createControls(QWidget* content)
     m_RoundRectangle2->setAccessibleName(QStringLiteral("New Login logo"));
     m_RoundRectangle2->setAccessibleDescription(QStringLiteral("Drop a picture here to choose the new login logo."));
     logoPage->place(m_RoundRectangle2, frame2);
+    RoundRectangle2_Open();
     const QRect mat2(418, 94, 98, 98);
     m_LogoNewBG = named(new RoundRectangle(kMatStyle, m_RoundRectangle2), "LogoNewBG");
     m_LogoNewBG->setGeometry(inside(mat2, frame2));
@@ -266,6 +271,9 @@ void MainWin::createControls(QWidget* content)
     // Connected last: QTabWidget reports its first tab as a change, and the handler needs the
     // buttons; the initial captions and state above are what it would give for tab 0 anyway.
     connect(m_TabMenu, &QTabWidget::currentChanged, this, &MainWin::TabMenu_Change);
+    connect(FileDropTarget::of(m_IWNew), &FileDropTarget::dropped, this, &MainWin::IWNew_DropObject);
+    connect(FileDropTarget::of(m_RoundRectangle2), &FileDropTarget::dropped, this,
+            &MainWin::RoundRectangle2_DropObject);
     connect(m_SetButton, &QPushButton::clicked, this, &MainWin::SetButton_Action);
     connect(m_ResetButton, &QPushButton::clicked, this, &MainWin::ResetButton_Action);
     connect(m_ButtonNoLogo, &QPushButton::clicked, this, &MainWin::ButtonNoLogo_Action);
@@ -335,6 +343,69 @@ void MainWin::TabMenu_Change()
     repaint();
     platform().scheduler.processEventsOnce();
     repaint();
+}
+
+// Picture intake
+
+void MainWin::IWNew_Open()
+{
+    FileDropTarget* target = FileDropTarget::of(m_IWNew);
+    target->acceptFileType(QStringLiteral("image/jpeg"));
+    target->acceptFileType(QStringLiteral("image/png"));
+}
+
+void MainWin::RoundRectangle2_Open()
+{
+    FileDropTarget* target = FileDropTarget::of(m_RoundRectangle2);
+    for (const char* name : {"image/jpeg", "image/png", "image/tif", "image/psd"})
+        target->acceptFileType(QLatin1String(name));
+}
+
+void MainWin::showLoading()
+{
+    BringAppToTheFront();
+    m_StatusText->setText(QStringLiteral("Loading ..."));
+    m_StatusText->show();
+    repaint();
+    platform().scheduler.processEventsOnce();
+}
+
+void MainWin::endLoading()
+{
+    m_SetButton->setEnabled(true);
+    m_StatusText->hide();
+    m_StatusText->setText(QStringLiteral("Changing ..."));
+    repaint();
+}
+
+QCoro::Task<> MainWin::IWNew_DropObject(FileHandle item)
+{
+    showLoading();
+    Pfad = item;
+    const Picture preview = PictureIntake::imagePreview(item);
+    // A refused drop changes nothing more: the preview and the button stay as they were, and
+    // the status line still says what was being tried.
+    if (!preview) {
+        co_await platform().dialogs.messageBox(PictureIntake::refusalText(QStringLiteral("ERR#601")));
+        co_return;
+    }
+    m_IWNew->setPicture(preview);
+    endLoading();
+}
+
+QCoro::Task<> MainWin::RoundRectangle2_DropObject(FileHandle item)
+{
+    showLoading();
+    const std::optional<PictureIntake::NewLogo> logo = PictureIntake::newLogo(item);
+    if (!logo) {
+        co_await platform().dialogs.messageBox(PictureIntake::refusalText(QStringLiteral("ERR#603")));
+        co_return;
+    }
+    m_LogoNew->setBackdrop(logo->backdrop);
+    m_LogoNew->repaint();
+    PfadLogo = item;
+    MyLogo = logo->logo;
+    endLoading();
 }
 
 void MainWin::ButtonNoLogo_Action()

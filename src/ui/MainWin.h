@@ -62,6 +62,11 @@ public:
     void AuthorizationShell1_Completed();
     QCoro::Task<> AuthorizationShell1_DataAvailable();
     void TabMenu_Change();
+    void IWNew_Open();
+    void RoundRectangle2_Open();
+    // Each reads the dropped file, shows its preview and records it, or refuses it with a message.
+    QCoro::Task<> IWNew_DropObject(FileHandle item);
+    QCoro::Task<> RoundRectangle2_DropObject(FileHandle item);
     void ButtonNoLogo_Action();
     void ResetButton_Action();
     void SetButton_Action();
@@ -138,6 +143,8 @@ private:
     QCoro::Task<bool> firstRun(qint32 code);
     QCoro::Task<bool> drawCurrentImage(qint32 code);
     void drawCurrentLogo(qint32 code);
+    void showLoading();
+    void endLoading();
 
     std::unique_ptr<RepeatingTimer> m_Timer1;
     AuthorizationShell* m_AuthorizationShell1 = nullptr;

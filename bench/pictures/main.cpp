@@ -1,0 +1,249 @@
+// Picture benchmark (run by hand, not a test): the drop previews, the logo reduction and the
+// screen fitting, each as its own process, against vipsthumbnail / vips and ImageMagick's
+// convert doing the same work on the same files, interleaved, alternating who goes first.
+//   sceneva-bench-pictures [--rounds N]
+// Prints the median time of each, the ratios pair by pair (min, median, max), the peak memory
+// of each, and whether each target is met. Always exits 0 once it has run.
+
+#include "artwork/ScreenFitting.h"
+#include "platform/FileHandle.h"
+#include "platform/Picture.h"
+#include "ui/PictureIntake.h"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QImage>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <random>
+#include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+constexpr QSize kJpegSize(6000, 4000);
+constexpr QSize kPngSize(4000, 4000);
+constexpr QSize kScreen(2880, 1800);
+constexpr int kDefaultRounds = 5;
+
+struct Measure {
+    double seconds = 0;
+    long peakKiB = 0;
+};
+
+using Command = std::vector<std::string>;
+
+Measure run(const Command& argv)
+{
+    std::vector<char*> args;
+    for (const std::string& arg : argv)
+        args.push_back(const_cast<char*>(arg.c_str()));
+    args.push_back(nullptr);
+    const auto start = std::chrono::steady_clock::now();
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::execvp(args[0], args.data());
+        ::_exit(127);
+    }
+    int status = 0;
+    rusage usage{};
+    ::wait4(pid, &status, 0, &usage);
+    const auto end = std::chrono::steady_clock::now();
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        std::fprintf(stderr, "bench-pictures: command failed: %s ...\n", argv.front().c_str());
+    return {std::chrono::duration<double>(end - start).count(), usage.ru_maxrss};
+}
+
+// Several processes doing one job count together: their times add, the peak is the highest.
+Measure runAll(const std::vector<Command>& commands)
+{
+    Measure total;
+    for (const Command& command : commands) {
+        const Measure one = run(command);
+        total.seconds += one.seconds;
+        total.peakKiB = std::max(total.peakKiB, one.peakKiB);
+    }
+    return total;
+}
+
+FileHandle handle(const std::string& path)
+{
+    return FileHandle(std::filesystem::path(path));
+}
+
+// The child side: one job of the program, then exit.
+int child(const std::string& job, const std::string& in, const std::string& out)
+{
+    if (job == "preview") {
+        const Picture preview = PictureIntake::imagePreview(handle(in));
+        return preview && savePng(*preview, handle(out)) ? 0 : 1;
+    }
+    if (job == "logo") {
+        const auto logo = PictureIntake::newLogo(handle(in));
+        return logo && savePng(*logo->logo, handle(out)) ? 0 : 1;
+    }
+    const QImage fitted = ScreenFitting::fitted(handle(in), kScreen);
+    if (fitted.isNull())
+        return 1;
+    return (job == "fit-png" ? savePng(fitted, handle(out)) : saveJpeg(fitted, handle(out))) ? 0 : 1;
+}
+
+// A photo-like picture: smooth gradients with noise, which compresses like a real photo.
+QImage photo(QSize size, bool alpha)
+{
+    QImage image(size, alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    std::mt19937 random(42);
+    std::uniform_int_distribution<int> noise(-12, 12);
+    for (int y = 0; y < size.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < size.width(); ++x) {
+            const int r = std::clamp(x * 255 / size.width() + noise(random), 0, 255);
+            const int g = std::clamp(y * 255 / size.height() + noise(random), 0, 255);
+            const int b = std::clamp(((x / 200 + y / 200) % 2) * 160 + noise(random), 0, 255);
+            const int a = alpha ? std::clamp(255 - (x + y) * 200 / (size.width() + size.height()), 0, 255) : 255;
+            line[x] = qRgba(r, g, b, a);
+        }
+    }
+    return image;
+}
+
+struct Pair {
+    std::string name;
+    std::string anchor;
+    std::function<Measure()> ours;
+    std::function<Measure()> theirs;
+    double target; // highest acceptable ratio ours / theirs
+};
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc == 5 && std::string(argv[1]) == "--child") {
+        QCoreApplication application(argc, argv);
+        return child(argv[2], argv[3], argv[4]);
+    }
+    int rounds = kDefaultRounds;
+    if (argc == 3 && std::string(argv[1]) == "--rounds")
+        rounds = std::max(1, std::atoi(argv[2]));
+    QCoreApplication application(argc, argv);
+    const std::string self = QCoreApplication::applicationFilePath().toStdString();
+    const std::string vipsthumbnail = QStandardPaths::findExecutable("vipsthumbnail").toStdString();
+    const std::string vips = QStandardPaths::findExecutable("vips").toStdString();
+    const std::string convert = QStandardPaths::findExecutable("convert").toStdString();
+    if (vipsthumbnail.empty() || vips.empty() || convert.empty()) {
+        std::fprintf(stderr, "bench-pictures: needs vipsthumbnail, vips (libvips-tools) and convert (imagemagick)\n");
+        return 0;
+    }
+    QTemporaryDir dir;
+    const std::string d = dir.path().toStdString() + "/";
+    const std::string jpeg = d + "photo.jpg";
+    const std::string png = d + "alpha.png";
+    std::printf("Making a %dx%d JPEG and a %dx%d PNG with alpha ...\n", kJpegSize.width(), kJpegSize.height(),
+                kPngSize.width(), kPngSize.height());
+    if (!photo(kJpegSize, false).save(QString::fromStdString(jpeg), "jpeg", 90)
+        || !photo(kPngSize, true).save(QString::fromStdString(png), "png")) {
+        std::fprintf(stderr, "bench-pictures: cannot write the inputs\n");
+        return 0;
+    }
+    const QRect band = ScreenFitting::band(kJpegSize, kScreen);
+    const std::string scale = std::to_string(double(kScreen.width()) / band.width());
+    const std::string vscale = std::to_string(double(kScreen.height()) / band.height());
+    const auto crop = [&](const std::string& out) {
+        return Command{vips, "crop", jpeg, out, "0", std::to_string(band.y()), std::to_string(band.width()),
+                       std::to_string(band.height())};
+    };
+    const std::string cropGeometry = std::to_string(band.width()) + "x" + std::to_string(band.height()) + "+0+"
+                                     + std::to_string(band.y());
+    const std::string screen = std::to_string(kScreen.width()) + "x" + std::to_string(kScreen.height()) + "!";
+
+    std::vector<Pair> pairs;
+    for (const auto& [label, input] : {std::pair{std::string("JPEG"), jpeg}, std::pair{std::string("PNG"), png}}) {
+        const std::string in = input;
+        pairs.push_back({"preview " + label, "vipsthumbnail",
+                         [=] { return run({self, "--child", "preview", in, d + "ours.png"}); },
+                         [=] { return run({vipsthumbnail, in, "-s", "256x256", "-o", d + "vips-%s.png"}); }, 1.0});
+        pairs.push_back({"preview " + label, "convert",
+                         [=] { return run({self, "--child", "preview", in, d + "ours.png"}); },
+                         [=] { return run({convert, in, "-resize", "256x256", d + "magick.png"}); }, 0.3});
+    }
+    pairs.push_back({"logo PNG", "vipsthumbnail", [=] { return run({self, "--child", "logo", png, d + "logo.png"}); },
+                     [=] { return run({vipsthumbnail, png, "-s", "90x90", "-o", d + "vips-logo-%s.png"}); }, 0});
+    pairs.push_back({"logo PNG", "convert", [=] { return run({self, "--child", "logo", png, d + "logo.png"}); },
+                     [=] { return run({convert, png, "-resize", "90x90", d + "magick-logo.png"}); }, 0});
+    for (const std::string format : {"png", "jpeg"}) {
+        const std::string ext = format == "png" ? ".png" : ".jpg";
+        pairs.push_back({"fit JPEG as " + format, "vips",
+                         [=] { return run({self, "--child", "fit-" + format, jpeg, d + "fit" + ext}); },
+                         [=] {
+                             return runAll({crop(d + "band.v"),
+                                            {vips, "resize", d + "band.v", d + "vips-fit" + ext, scale, "--vscale", vscale}});
+                         },
+                         1.2});
+        pairs.push_back({"fit JPEG as " + format, "convert",
+                         [=] { return run({self, "--child", "fit-" + format, jpeg, d + "fit" + ext}); },
+                         [=] {
+                             return run({convert, jpeg, "-crop", cropGeometry, "+repage", "-resize", screen,
+                                         d + "magick-fit" + ext});
+                         },
+                         0});
+    }
+
+    struct Samples {
+        std::vector<double> ratios, ours, theirs;
+        long oursPeak = 0, theirsPeak = 0;
+    };
+    std::vector<Samples> samples(pairs.size());
+    for (int round = 0; round < rounds; ++round) {
+        std::printf("round %d of %d\n", round + 1, rounds);
+        std::fflush(stdout);
+        for (size_t i = 0; i < pairs.size(); ++i) {
+            Measure ours, theirs;
+            if ((round + i) % 2 == 0) {
+                ours = pairs[i].ours();
+                theirs = pairs[i].theirs();
+            } else {
+                theirs = pairs[i].theirs();
+                ours = pairs[i].ours();
+            }
+            samples[i].ratios.push_back(ours.seconds / theirs.seconds);
+            samples[i].ours.push_back(ours.seconds);
+            samples[i].theirs.push_back(theirs.seconds);
+            samples[i].oursPeak = std::max(samples[i].oursPeak, ours.peakKiB);
+            samples[i].theirsPeak = std::max(samples[i].theirsPeak, theirs.peakKiB);
+        }
+    }
+
+    std::printf("\n%-20s %-14s %9s %9s   %-26s %10s %10s  %s\n", "job", "against", "ours ms", "their ms",
+                "ratio min / median / max", "our MiB", "their MiB", "target");
+    for (size_t i = 0; i < pairs.size(); ++i) {
+        const Samples& s = samples[i];
+        const auto [low, high] = std::minmax_element(s.ratios.begin(), s.ratios.end());
+        const double mid = median(s.ratios);
+        std::string target = "-";
+        if (pairs[i].target > 0)
+            target = "<= " + std::to_string(pairs[i].target).substr(0, 3) + (mid <= pairs[i].target ? " met" : " MISSED");
+        std::printf("%-20s %-14s %9.0f %9.0f   %6.2f / %6.2f / %6.2f     %10.1f %10.1f  %s\n", pairs[i].name.c_str(),
+                    pairs[i].anchor.c_str(), median(s.ours) * 1000, median(s.theirs) * 1000, *low, mid, *high,
+                    s.oursPeak / 1024.0, s.theirsPeak / 1024.0, target.c_str());
+    }
+    const double previewPeak = samples[0].oursPeak / 1024.0;
+    std::printf("\npreview peak memory for the %.0f-megapixel JPEG: %.1f MiB (target < 64 MiB: %s)\n",
+                kJpegSize.width() * kJpegSize.height() / 1e6, previewPeak, previewPeak < 64 ? "met" : "MISSED");
+    return 0;
+}

@@ -1,0 +1,59 @@
+#include "ScreenFitting.h"
+
+#include "platform/ItemExists.h"
+#include "platform/MissingObject.h"
+#include "platform/Picture.h"
+#include "platform/Platform.h"
+#include "platform/Scheduler.h"
+#include "platform/SystemInfo.h"
+
+#include <QPainter>
+
+using namespace std::chrono_literals;
+
+QRect ScreenFitting::band(QSize picture, QSize screen)
+{
+    const double quotient = double(qint64(screen.height()) * picture.width()) / screen.width();
+    const int height = int(quotient);
+    const int top = int((picture.height() - quotient) / 2.0);
+    return QRect(0, top, picture.width(), height);
+}
+
+QImage ScreenFitting::fitted(const FileHandle& picture, QSize screen)
+{
+    const OpenedPicture opened = openPicture(picture, [screen](QSize full) {
+        return std::optional<ScaledDraw>(ScaledDraw{band(full, screen), screen});
+    });
+    if (!opened.picture)
+        return {};
+    QImage result(screen, QImage::Format_RGB32);
+    result.fill(Qt::black);
+    QPainter painter(&result);
+    painter.drawImage(QPoint(), *opened.picture);
+    return result;
+}
+
+QCoro::Task<ScreenFitting::Result> ScreenFitting::fit(ArtworkLocations locations, FileHandle picture)
+{
+    const QSize screen = platform().system.mainScreenSize();
+    const bool artFile = locations.usesArtFile();
+    const FileHandle folder = artFile ? locations.unpackedEntries() : locations.desktopTemp();
+    const QStringList names = artFile ? locations.row().artEntries : QStringList{locations.row().imageFile.last()};
+    // The picture is opened only here, when it is drawn, so a file that has gone is told apart
+    // from one that cannot be read.
+    if (!resolvesAndExists(picture))
+        co_return Result::PictureGone;
+    if (!resolvesAndExists(folder))
+        co_return Result::NoTargetFolder;
+    const QImage image = fitted(picture, screen);
+    if (image.isNull())
+        throw MissingObject("the chosen login image cannot be read as a picture");
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        if (i > 0)
+            co_await platform().scheduler.pause(200ms);
+        const FileHandle target = folder.child(names.at(i));
+        if (!(artFile ? saveJpeg(image, target) : savePng(image, target)))
+            throw MissingObject("the fitted login image could not be written");
+    }
+    co_return Result::Written;
+}

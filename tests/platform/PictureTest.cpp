@@ -1,0 +1,312 @@
+#include "platform/FileHandle.h"
+#include "platform/Picture.h"
+#include "support/TestFiles.h"
+
+#include <QBuffer>
+#include <QPainter>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QtEndian>
+#include <sys/stat.h>
+#include <zlib.h>
+
+namespace {
+
+FileHandle handleFor(const QString& path)
+{
+    return FileHandle(std::filesystem::path(path.toStdString()));
+}
+
+// Two colours side by side, so a mirrored, rotated or wrongly coloured decode shows.
+QImage twoColours(QSize size, QColor left, QColor right)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(left);
+    QPainter(&image).fillRect(size.width() / 2, 0, size.width() - size.width() / 2, size.height(), right);
+    return image;
+}
+
+// A fine pattern with detail at every scale, where a poor downscale differs visibly.
+QImage detailed(QSize size)
+{
+    QImage image(size, QImage::Format_RGB32);
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x)
+            image.setPixel(x, y, qRgb((x * 255) / size.width(), (y * 255) / size.height(), ((x / 40 + y / 40) % 2) * 200));
+    return image;
+}
+
+QByteArray pngChunk(const char* type, const QByteArray& payload)
+{
+    QByteArray chunk;
+    chunk.resize(4);
+    qToBigEndian<quint32>(quint32(payload.size()), chunk.data());
+    const QByteArray body = QByteArray(type, 4) + payload;
+    chunk += body;
+    QByteArray crc(4, Qt::Uninitialized);
+    qToBigEndian<quint32>(quint32(crc32(0, reinterpret_cast<const Bytef*>(body.constData()), uInt(body.size()))), crc.data());
+    return chunk + crc;
+}
+
+// A valid PNG header claiming a huge picture, followed by a tiny compressed row.
+QByteArray hugePngHeader(quint32 width, quint32 height)
+{
+    QByteArray header(13, '\0');
+    qToBigEndian<quint32>(width, header.data());
+    qToBigEndian<quint32>(height, header.data() + 4);
+    header[8] = 8;  // bits per channel
+    header[9] = 6;  // RGBA
+    return QByteArray("\x89PNG\r\n\x1A\n", 8) + pngChunk("IHDR", header) + pngChunk("IDAT", QByteArray::fromHex("789c030000000001"))
+           + pngChunk("IEND", {});
+}
+
+int maxChannelDifference(QRgb a, QRgb b)
+{
+    return std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b)),
+                     std::abs(qAlpha(a) - qAlpha(b))});
+}
+
+double meanDifference(const QImage& a, const QImage& b)
+{
+    double sum = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            sum += (std::abs(qRed(a.pixel(x, y)) - qRed(b.pixel(x, y))) + std::abs(qGreen(a.pixel(x, y)) - qGreen(b.pixel(x, y)))
+                    + std::abs(qBlue(a.pixel(x, y)) - qBlue(b.pixel(x, y)))) / 3.0;
+    return sum / (a.width() * a.height());
+}
+
+} // namespace
+
+class PictureTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() { QVERIFY(m_dir.isValid()); }
+
+    // The format comes from the content; the name only has to be acceptable to a drop target.
+    void readsByContent_data()
+    {
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("jpeg") << "jpeg" << "photo.jpg";
+        QTest::newRow("jpeg named tiff") << "jpeg" << "photo.tiff";
+        QTest::newRow("png named jpg") << "png" << "picture.jpg";
+        QTest::newRow("tiff") << "tiff" << "logo.tif";
+        QTest::newRow("tiff named png") << "tiff" << "logo.png";
+    }
+    void readsByContent()
+    {
+        QFETCH(QString, format);
+        QFETCH(QString, name);
+        const QString path = m_dir.filePath(name);
+        QVERIFY(twoColours({64, 32}, QColor(200, 30, 40), QColor(20, 60, 220)).save(path, format.toLatin1(), 95));
+        const Picture picture = openPicture(handleFor(path));
+        QVERIFY(picture);
+        QCOMPARE(picture->size(), QSize(64, 32));
+        QVERIFY(maxChannelDifference(picture->pixel(8, 16), qRgb(200, 30, 40)) <= 6);
+        QVERIFY(maxChannelDifference(picture->pixel(56, 16), qRgb(20, 60, 220)) <= 6);
+    }
+
+    void keepsAlpha()
+    {
+        QImage image(20, 10, QImage::Format_ARGB32);
+        image.fill(qRgba(10, 200, 30, 255));
+        image.setPixel(3, 4, qRgba(255, 0, 0, 0));
+        image.setPixel(5, 4, qRgba(0, 0, 255, 128));
+        const QString path = m_dir.filePath(QStringLiteral("alpha.png"));
+        QVERIFY(image.save(path));
+        const Picture picture = openPicture(handleFor(path));
+        QVERIFY(picture && picture->hasAlphaChannel());
+        QCOMPARE(qAlpha(picture->pixel(3, 4)), 0);
+        QCOMPARE(picture->pixel(5, 4), qRgba(0, 0, 255, 128));
+        QCOMPARE(picture->pixel(0, 0), qRgba(10, 200, 30, 255));
+    }
+
+    void refusesWhatIsNoPicture_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("text named jpg") << "text";
+        QTest::newRow("truncated jpeg") << "truncated-jpeg";
+        QTest::newRow("corrupt png") << "corrupt-png";
+        QTest::newRow("truncated png") << "truncated-png";
+        QTest::newRow("oversize png header") << "huge-png";
+        QTest::newRow("empty file") << "empty";
+        QTest::newRow("folder") << "folder";
+        QTest::newRow("fifo") << "fifo";
+        QTest::newRow("gif") << "gif";
+    }
+    void refusesWhatIsNoPicture()
+    {
+        QFETCH(QString, kind);
+        const QString path = m_dir.filePath(kind + QStringLiteral(".jpg"));
+        QByteArray jpeg;
+        {
+            QBuffer buffer(&jpeg);
+            buffer.open(QIODevice::WriteOnly);
+            QVERIFY(detailed({800, 600}).save(&buffer, "jpeg"));
+        }
+        QByteArray png;
+        {
+            QBuffer buffer(&png);
+            buffer.open(QIODevice::WriteOnly);
+            QVERIFY(detailed({300, 200}).save(&buffer, "png"));
+        }
+        if (kind == u"text")
+            QVERIFY(writeFile(path, "This is not a picture.\n"));
+        else if (kind == u"truncated-jpeg")
+            QVERIFY(writeFile(path, jpeg.left(jpeg.size() / 2)));
+        else if (kind == u"corrupt-png") {
+            QByteArray damaged = png;
+            for (qsizetype i = 100; i < damaged.size() - 20; i += 7)
+                damaged[i] = char(damaged[i] ^ 0x5A);
+            QVERIFY(writeFile(path, damaged));
+        } else if (kind == u"truncated-png")
+            QVERIFY(writeFile(path, png.left(png.size() / 2)));
+        else if (kind == u"huge-png")
+            QVERIFY(writeFile(path, hugePngHeader(64000, 64000)));
+        else if (kind == u"empty")
+            QVERIFY(writeFile(path, {}));
+        else if (kind == u"folder")
+            QVERIFY(QDir().mkpath(path));
+        else if (kind == u"fifo")
+            QCOMPARE(::mkfifo(path.toLocal8Bit().constData(), 0600), 0);
+        else if (kind == u"gif")
+            QVERIFY(writeFile(path, QByteArray::fromHex("47494638396101000100800000000000ffffff21f90401000000002c00000000010001000002024401003b")));
+        const OpenedPicture opened = openPicture(handleFor(path), {});
+        QVERIFY(!opened.picture);
+    }
+
+    // The limit is checked on the header: a picture within it but large still opens.
+    void pixelLimitIsNamed()
+    {
+        QVERIFY(kMaxPicturePixels >= qint64(6000) * 6000 * 4);
+        QVERIFY(kMaxPicturePixels < qint64(64000) * 64000);
+    }
+
+    void unresolvedHandleIsMissing()
+    {
+        QVERIFY_THROWS_EXCEPTION(std::exception, openPicture(FileHandle()));
+    }
+
+    // A reduced decode must look like a full decode followed by a smooth downscale.
+    void reducedDecodeMatchesFullDecode_data()
+    {
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QSize>("target");
+        QTest::newRow("jpeg by 8") << "jpeg" << QSize(2400, 1600) << QSize(256, 171);
+        QTest::newRow("jpeg by 2.5") << "jpeg" << QSize(2000, 1000) << QSize(800, 400);
+        QTest::newRow("jpeg upright") << "jpeg" << QSize(900, 1200) << QSize(192, 256);
+        QTest::newRow("png") << "png" << QSize(1200, 900) << QSize(256, 192);
+    }
+    void reducedDecodeMatchesFullDecode()
+    {
+        QFETCH(QString, format);
+        QFETCH(QSize, size);
+        QFETCH(QSize, target);
+        const QString path = m_dir.filePath(QStringLiteral("big.") + format);
+        QVERIFY(detailed(size).save(path, format.toLatin1(), 95));
+        const OpenedPicture reduced = openPicture(handleFor(path), [target](QSize full) {
+            return std::optional<ScaledDraw>(ScaledDraw{QRect(QPoint(), full), target});
+        });
+        QVERIFY(reduced.picture);
+        QCOMPARE(reduced.fullSize, size);
+        QCOMPARE(reduced.picture->size(), target);
+        const Picture full = openPicture(handleFor(path));
+        const QImage reference = full->scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        const double mean = meanDifference(*reduced.picture, reference);
+        QVERIFY2(mean < 4.0, qPrintable(QString::number(mean)));
+    }
+
+    // The part of a region outside the picture stays transparent.
+    void regionBeyondThePictureStaysTransparent()
+    {
+        const QString path = m_dir.filePath(QStringLiteral("wide.png"));
+        QVERIFY(twoColours({300, 100}, Qt::red, Qt::blue).save(path));
+        const OpenedPicture opened = openPicture(handleFor(path), [](QSize) {
+            return std::optional<ScaledDraw>(ScaledDraw{QRect(0, -100, 300, 300), QSize(150, 150)});
+        });
+        QVERIFY(opened.picture);
+        QCOMPARE(opened.picture->size(), QSize(150, 150));
+        QCOMPARE(qAlpha(opened.picture->pixel(10, 10)), 0);
+        QCOMPARE(qAlpha(opened.picture->pixel(10, 140)), 0);
+        QCOMPARE(opened.picture->pixel(10, 75), qRgb(255, 0, 0));
+        QCOMPARE(opened.picture->pixel(140, 75), qRgb(0, 0, 255));
+    }
+
+    // Photoshop files in every mode the reader accepts, made by ImageMagick for this run.
+    void photoshopModesKeepTheirColours_data()
+    {
+        QTest::addColumn<QString>("colourspace");
+        QTest::addColumn<int>("depth");
+        QTest::addColumn<QString>("compression");
+        for (const char* space : {"sRGB", "Gray", "CMYK"})
+            for (int depth : {8, 16})
+                for (const char* compression : {"RLE", "None"})
+                    QTest::addRow("%s %d %s", space, depth, compression) << space << depth << compression;
+    }
+    void photoshopModesKeepTheirColours()
+    {
+        QFETCH(QString, colourspace);
+        QFETCH(int, depth);
+        QFETCH(QString, compression);
+        const QString convert = QStandardPaths::findExecutable(QStringLiteral("convert"));
+        if (convert.isEmpty())
+            QSKIP("ImageMagick's convert is not installed");
+        const bool gray = colourspace == u"Gray";
+        const QColor left = gray ? QColor(200, 200, 200) : QColor(200, 40, 90);
+        const QColor right = gray ? QColor(40, 40, 40) : QColor(10, 220, 130);
+        const QString source = m_dir.filePath(QStringLiteral("source.png"));
+        QVERIFY(twoColours({16, 8}, left, right).save(source));
+        const QString psd = m_dir.filePath(QStringLiteral("out.psd"));
+        QProcess process;
+        process.start(convert, {source, QStringLiteral("-colorspace"), colourspace, QStringLiteral("-depth"),
+                                QString::number(depth), QStringLiteral("-compress"), compression, psd});
+        QVERIFY(process.waitForFinished(30000));
+        QCOMPARE(process.exitCode(), 0);
+        const Picture picture = openPicture(handleFor(psd));
+        QVERIFY(picture);
+        QCOMPARE(picture->size(), QSize(16, 8));
+        QVERIFY2(maxChannelDifference(picture->pixel(2, 4), left.rgb()) <= 3,
+                 qPrintable(QColor(picture->pixel(2, 4)).name()));
+        QVERIFY2(maxChannelDifference(picture->pixel(13, 4), right.rgb()) <= 3,
+                 qPrintable(QColor(picture->pixel(13, 4)).name()));
+    }
+
+    // Modes and depths whose colours are not checked are refused rather than shown wrong.
+    void photoshopOtherModesAreRefused_data()
+    {
+        QTest::addColumn<int>("depth");
+        QTest::addColumn<int>("mode");
+        QTest::newRow("Lab") << 8 << 9;
+        QTest::newRow("multichannel") << 8 << 7;
+        QTest::newRow("duotone") << 8 << 8;
+        QTest::newRow("32-bit") << 32 << 3;
+        QTest::newRow("1-bit RGB") << 1 << 3;
+    }
+    void photoshopOtherModesAreRefused()
+    {
+        QFETCH(int, depth);
+        QFETCH(int, mode);
+        const QString convert = QStandardPaths::findExecutable(QStringLiteral("convert"));
+        if (convert.isEmpty())
+            QSKIP("ImageMagick's convert is not installed");
+        const QString psd = m_dir.filePath(QStringLiteral("mode.psd"));
+        QCOMPARE(QProcess::execute(convert, {QStringLiteral("-size"), QStringLiteral("16x8"), QStringLiteral("xc:red"), psd}), 0);
+        QByteArray bytes = bytesOf(psd);
+        QVERIFY(openPicture(handleFor(psd)));
+        qToBigEndian<quint16>(quint16(depth), bytes.data() + 22);
+        qToBigEndian<quint16>(quint16(mode), bytes.data() + 24);
+        QVERIFY(writeFile(psd, bytes));
+        QVERIFY(!openPicture(handleFor(psd)));
+    }
+
+private:
+    QTemporaryDir m_dir;
+};
+
+QTEST_GUILESS_MAIN(PictureTest)
+#include "PictureTest.moc"
