@@ -201,6 +201,48 @@ OpenedPicture openWithVips(int fd, PictureFormat format, const DrawPlan& plan)
     return opened;
 }
 
+vips::VImage fromQImage(const QImage& image, QImage& keeper)
+{
+    const bool alpha = image.hasAlphaChannel();
+    keeper = image.convertToFormat(alpha ? QImage::Format_RGBA8888 : QImage::Format_RGB888);
+    vips::VImage wrapped = vips::VImage::new_from_memory(const_cast<uchar*>(keeper.constBits()),
+                                                         size_t(keeper.sizeInBytes()), keeper.width(), keeper.height(),
+                                                         alpha ? 4 : 3, VIPS_FORMAT_UCHAR);
+    // new_from_memory needs rows without padding.
+    if (keeper.bytesPerLine() != keeper.width() * (alpha ? 4 : 3))
+        throw vips::VError("picture rows are padded");
+    return wrapped.copy(vips::VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB));
+}
+
+// TIFF comes through Qt's reader: its pictures are logos, small and never worth a reduced
+// decode, and Qt keeps their associated alpha exactly as the rest of the window draws it.
+OpenedPicture openWithQt(int fd, const DrawPlan& plan)
+{
+    OpenedPicture opened;
+    QFile file;
+    const int own = ::dup(fd);
+    if (own < 0 || !file.open(own, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        if (own >= 0)
+            ::close(own);
+        return opened;
+    }
+    QImageReader reader(&file, "tiff");
+    opened.fullSize = reader.size();
+    if (!withinLimit(opened.fullSize))
+        return opened;
+    QImage image = reader.read();
+    if (image.isNull() || image.size() != opened.fullSize)
+        return {};
+    const std::optional<ScaledDraw> draw = plan ? plan(opened.fullSize) : std::nullopt;
+    if (!draw) {
+        opened.picture = makePicture(std::move(image));
+        return opened;
+    }
+    QImage keeper;
+    opened.picture = makePicture(drawPlanned(fromQImage(image, keeper), opened.fullSize, *draw));
+    return opened;
+}
+
 // Photoshop header, big-endian, before any allocation:
 //   0  4  signature "8BPS"
 //   4  2  version: 1, or 2 for the large document format
@@ -351,6 +393,8 @@ OpenedPicture openPicture(const FileHandle& handle, const DrawPlan& plan)
     try {
         if (*format == PictureFormat::Photoshop)
             return openPhotoshop(fd.get(), plan);
+        if (*format == PictureFormat::Tiff)
+            return openWithQt(fd.get(), plan);
         return openWithVips(fd.get(), *format, plan);
     } catch (const vips::VError&) {
         return {};
