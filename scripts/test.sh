@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, fuzzes the art-file reader briefly (FUZZ_SECONDS, default 10;
-# 0 skips it), then runs every test headless.
+# Installs what is missing, builds, fuzzes the art-file reader and the picture decoding briefly
+# (FUZZ_SECONDS each, default 10; 0 skips them), then runs every test headless.
 set -euo pipefail
 top="$(cd "$(dirname "$0")/.." && pwd)"
 build="${SCENEVA_BUILD_DIR:-$top/build}"
@@ -8,6 +8,7 @@ build="${SCENEVA_BUILD_DIR:-$top/build}"
 seconds="${FUZZ_SECONDS:-10}"
 if [ "$seconds" -gt 0 ]; then
   "$top/scripts/fuzz-artfile.sh" "$seconds" 2>&1 | tail -n 3
+  "$top/scripts/fuzz-pictures.sh" "$seconds" 2>&1 | tail -n 3
 fi
 export QT_QPA_PLATFORM=offscreen
 cd "$build"

@@ -20,7 +20,11 @@ const QImage& requirePicture(const Picture& picture);
 
 // Every picture file is untrusted. Anything with more pixels than this is refused from its
 // header, before its pixels are allocated: 256 megapixels hold every real wallpaper and photo.
+#ifdef SCENEVA_FUZZ_MAX_PICTURE_PIXELS
+constexpr qint64 kMaxPicturePixels = SCENEVA_FUZZ_MAX_PICTURE_PIXELS; // the fuzzer's low limit
+#else
 constexpr qint64 kMaxPicturePixels = qint64(256) * 1024 * 1024;
+#endif
 
 // The formats the program reads, told apart by their first bytes, never by the file's name.
 enum class PictureFormat { Jpeg, Png, Tiff, Photoshop };
