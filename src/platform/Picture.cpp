@@ -29,8 +29,8 @@ void initialiseLibraries()
 {
     static std::once_flag once;
     std::call_once(once, [] {
-        // The same bound for Qt's own readers (built-in pictures, icons): its 128 MB default
-        // would refuse an ordinary 6000 x 6000 wallpaper.
+        // The same bound for Qt's own readers (TIFF, built-in pictures, icons): its 128 MB
+        // default would refuse an ordinary 6000 x 6000 wallpaper.
         QImageReader::setAllocationLimit(int(kMaxPicturePixels * 4 / (1024 * 1024)));
 
         VIPS_INIT("sceneva");
@@ -41,10 +41,18 @@ void initialiseLibraries()
         // it would be a log the program does not keep.
         g_log_set_handler("VIPS", GLogLevelFlags(G_LOG_LEVEL_WARNING | G_LOG_LEVEL_MESSAGE),
                           [](const gchar*, GLogLevelFlags, const gchar*, gpointer) {}, nullptr);
+    });
+}
 
+// Only when the first Photoshop file comes: ImageMagick takes a while to start.
+void initialiseMagick()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
         Magick::InitializeMagick(nullptr);
         // Limits before the first read, so that a hostile header cannot make the reader
-        // allocate or spill to disk. Q16 keeps 8 bytes a pixel.
+        // allocate or spill to disk. Q16 keeps 8 bytes a pixel. The system's policy may lower
+        // them further.
         Magick::ResourceLimits::width(kMaxPictureSide);
         Magick::ResourceLimits::height(kMaxPictureSide);
         Magick::ResourceLimits::area(kMaxPicturePixels);
@@ -300,6 +308,7 @@ OpenedPicture openPhotoshop(int fd, const DrawPlan& plan)
     if (data.size() != info.st_size)
         return opened;
 
+    initialiseMagick();
     Magick::Image image;
     image.quiet(true);
     // The first image of a Photoshop file is its composite; the layers are never needed.
@@ -341,6 +350,25 @@ bool openByDescriptor(QFile& file, const FileHandle& handle, QIODevice::OpenMode
         return false;
     }
     return true;
+}
+
+// PNG through libvips: several times faster than Qt's writer on a screen-sized picture, and
+// lossless like it.
+bool savePngWithVips(const QImage& image, const FileHandle& handle)
+{
+    initialiseLibraries();
+    const int fd = ::open(handle.nativePath().c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return false;
+    const Descriptor output(fd);
+    try {
+        QImage keeper;
+        vips::VTarget target = vips::VTarget::new_to_descriptor(output.get());
+        fromQImage(image, keeper).pngsave_target(target);
+        return true;
+    } catch (const vips::VError&) {
+        return false;
+    }
 }
 
 bool save(const QImage& image, const FileHandle& handle, const char* format)
@@ -412,7 +440,7 @@ Picture openPicture(const FileHandle& file)
 
 bool savePng(const QImage& image, const FileHandle& file)
 {
-    return save(image, file, "png");
+    return savePngWithVips(image, file);
 }
 
 bool saveJpeg(const QImage& image, const FileHandle& file)
