@@ -3,7 +3,9 @@
 #   scripts/screenshot.sh ROOT HOME OUTDIR [more program options]
 #   scripts/screenshot.sh OUTDIR [program options, with --root and --home]
 # Writes main-login-image.png, main-login-logo.png, about.png and a message-N.png for every
-# message box, and prints their paths. Brings the tool up to date first.
+# message box, and prints their paths. Brings the tool up to date first. With
+# --drop-image FILE and --drop-logo FILE the pictures are dropped on the two targets first, so
+# the main-window pictures show their previews (or the refusal's message box).
 set -euo pipefail
 top="$(cd "$(dirname "$0")/.." && pwd)"
 build="${SCENEVA_BUILD_DIR:-$top/build}"

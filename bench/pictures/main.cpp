@@ -11,7 +11,7 @@
 #include "ui/PictureIntake.h"
 
 #include <QCoreApplication>
-#include <QGuiApplication>
+#include <QDir>
 #include <QImage>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -37,7 +37,14 @@ constexpr int kDefaultRounds = 5;
 struct Measure {
     double seconds = 0;
     long peakKiB = 0;
+    double jobSeconds = 0; // ours only: the job inside the process, as a drop in the running program
 };
+
+// Where a child of ours leaves the time its job took, without the process start-up.
+std::string jobTimeFile()
+{
+    return QDir::tempPath().toStdString() + "/sceneva-bench-pictures-" + std::to_string(::getpid());
+}
 
 using Command = std::vector<std::string>;
 
@@ -79,8 +86,24 @@ FileHandle handle(const std::string& path)
     return FileHandle(std::filesystem::path(path));
 }
 
-// The child side: one job of the program, then exit.
-int child(const std::string& job, const std::string& in, const std::string& out)
+int job(const std::string& job, const std::string& in, const std::string& out);
+
+// The child side: one job of the program, timed from inside, then exit.
+int child(const std::string& name, const std::string& in, const std::string& out)
+{
+    const auto start = std::chrono::steady_clock::now();
+    const int status = job(name, in, out);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (const char* file = std::getenv("SCENEVA_BENCH_JOB_TIME")) {
+        if (FILE* f = std::fopen(file, "w")) {
+            std::fprintf(f, "%.6f\n", seconds);
+            std::fclose(f);
+        }
+    }
+    return status;
+}
+
+int job(const std::string& job, const std::string& in, const std::string& out)
 {
     if (job == "preview") {
         const Picture preview = PictureIntake::imagePreview(handle(in));
@@ -143,6 +166,17 @@ int main(int argc, char** argv)
         rounds = std::max(1, std::atoi(argv[2]));
     QCoreApplication application(argc, argv);
     const std::string self = QCoreApplication::applicationFilePath().toStdString();
+    const std::string timeFile = jobTimeFile();
+    ::setenv("SCENEVA_BENCH_JOB_TIME", timeFile.c_str(), 1);
+    const auto ours = [timeFile](const Command& command) {
+        Measure measure = run(command);
+        if (FILE* f = std::fopen(timeFile.c_str(), "r")) {
+            if (std::fscanf(f, "%lf", &measure.jobSeconds) != 1)
+                measure.jobSeconds = measure.seconds;
+            std::fclose(f);
+        }
+        return measure;
+    };
     const std::string vipsthumbnail = QStandardPaths::findExecutable("vipsthumbnail").toStdString();
     const std::string vips = QStandardPaths::findExecutable("vips").toStdString();
     const std::string convert = QStandardPaths::findExecutable("convert").toStdString();
@@ -176,27 +210,27 @@ int main(int argc, char** argv)
     for (const auto& [label, input] : {std::pair{std::string("JPEG"), jpeg}, std::pair{std::string("PNG"), png}}) {
         const std::string in = input;
         pairs.push_back({"preview " + label, "vipsthumbnail",
-                         [=] { return run({self, "--child", "preview", in, d + "ours.png"}); },
+                         [=] { return ours({self, "--child", "preview", in, d + "ours.png"}); },
                          [=] { return run({vipsthumbnail, in, "-s", "256x256", "-o", d + "vips-%s.png"}); }, 1.0});
         pairs.push_back({"preview " + label, "convert",
-                         [=] { return run({self, "--child", "preview", in, d + "ours.png"}); },
+                         [=] { return ours({self, "--child", "preview", in, d + "ours.png"}); },
                          [=] { return run({convert, in, "-resize", "256x256", d + "magick.png"}); }, 0.3});
     }
-    pairs.push_back({"logo PNG", "vipsthumbnail", [=] { return run({self, "--child", "logo", png, d + "logo.png"}); },
+    pairs.push_back({"logo PNG", "vipsthumbnail", [=] { return ours({self, "--child", "logo", png, d + "logo.png"}); },
                      [=] { return run({vipsthumbnail, png, "-s", "90x90", "-o", d + "vips-logo-%s.png"}); }, 0});
-    pairs.push_back({"logo PNG", "convert", [=] { return run({self, "--child", "logo", png, d + "logo.png"}); },
+    pairs.push_back({"logo PNG", "convert", [=] { return ours({self, "--child", "logo", png, d + "logo.png"}); },
                      [=] { return run({convert, png, "-resize", "90x90", d + "magick-logo.png"}); }, 0});
     for (const std::string format : {"png", "jpeg"}) {
         const std::string ext = format == "png" ? ".png" : ".jpg";
         pairs.push_back({"fit JPEG as " + format, "vips",
-                         [=] { return run({self, "--child", "fit-" + format, jpeg, d + "fit" + ext}); },
+                         [=] { return ours({self, "--child", "fit-" + format, jpeg, d + "fit" + ext}); },
                          [=] {
                              return runAll({crop(d + "band.v"),
                                             {vips, "resize", d + "band.v", d + "vips-fit" + ext, scale, "--vscale", vscale}});
                          },
                          1.2});
         pairs.push_back({"fit JPEG as " + format, "convert",
-                         [=] { return run({self, "--child", "fit-" + format, jpeg, d + "fit" + ext}); },
+                         [=] { return ours({self, "--child", "fit-" + format, jpeg, d + "fit" + ext}); },
                          [=] {
                              return run({convert, jpeg, "-crop", cropGeometry, "+repage", "-resize", screen,
                                          d + "magick-fit" + ext});
@@ -205,7 +239,7 @@ int main(int argc, char** argv)
     }
 
     struct Samples {
-        std::vector<double> ratios, ours, theirs;
+        std::vector<double> ratios, ours, theirs, jobRatios;
         long oursPeak = 0, theirsPeak = 0;
     };
     std::vector<Samples> samples(pairs.size());
@@ -222,6 +256,7 @@ int main(int argc, char** argv)
                 ours = pairs[i].ours();
             }
             samples[i].ratios.push_back(ours.seconds / theirs.seconds);
+            samples[i].jobRatios.push_back(ours.jobSeconds / theirs.seconds);
             samples[i].ours.push_back(ours.seconds);
             samples[i].theirs.push_back(theirs.seconds);
             samples[i].oursPeak = std::max(samples[i].oursPeak, ours.peakKiB);
@@ -229,8 +264,10 @@ int main(int argc, char** argv)
         }
     }
 
-    std::printf("\n%-20s %-14s %9s %9s   %-26s %10s %10s  %s\n", "job", "against", "ours ms", "their ms",
-                "ratio min / median / max", "our MiB", "their MiB", "target");
+    std::printf("\nRatios are ours / theirs, whole processes each; \"in-process\" times our job alone, as a drop\n"
+                "into the running program costs (the anchors still pay their start-up). Targets use whole processes.\n");
+    std::printf("\n%-20s %-14s %9s %9s   %-26s %-26s %8s %9s  %s\n", "job", "against", "ours ms", "their ms",
+                "ratio min / median / max", "in-process min/med/max", "our MiB", "their MiB", "target");
     for (size_t i = 0; i < pairs.size(); ++i) {
         const Samples& s = samples[i];
         const auto [low, high] = std::minmax_element(s.ratios.begin(), s.ratios.end());
@@ -238,12 +275,15 @@ int main(int argc, char** argv)
         std::string target = "-";
         if (pairs[i].target > 0)
             target = "<= " + std::to_string(pairs[i].target).substr(0, 3) + (mid <= pairs[i].target ? " met" : " MISSED");
-        std::printf("%-20s %-14s %9.0f %9.0f   %6.2f / %6.2f / %6.2f     %10.1f %10.1f  %s\n", pairs[i].name.c_str(),
-                    pairs[i].anchor.c_str(), median(s.ours) * 1000, median(s.theirs) * 1000, *low, mid, *high,
-                    s.oursPeak / 1024.0, s.theirsPeak / 1024.0, target.c_str());
+        const auto [jobLow, jobHigh] = std::minmax_element(s.jobRatios.begin(), s.jobRatios.end());
+        std::printf("%-20s %-14s %9.0f %9.0f   %6.2f / %6.2f / %6.2f     %6.2f / %6.2f / %6.2f     %8.1f %9.1f  %s\n",
+                    pairs[i].name.c_str(), pairs[i].anchor.c_str(), median(s.ours) * 1000, median(s.theirs) * 1000, *low,
+                    mid, *high, *jobLow, median(s.jobRatios), *jobHigh, s.oursPeak / 1024.0, s.theirsPeak / 1024.0,
+                    target.c_str());
     }
     const double previewPeak = samples[0].oursPeak / 1024.0;
     std::printf("\npreview peak memory for the %.0f-megapixel JPEG: %.1f MiB (target < 64 MiB: %s)\n",
                 kJpegSize.width() * kJpegSize.height() / 1e6, previewPeak, previewPeak < 64 ? "met" : "MISSED");
+    std::remove(timeFile.c_str());
     return 0;
 }

@@ -361,26 +361,31 @@ void MainWin::RoundRectangle2_Open()
         target->acceptFileType(QLatin1String(name));
 }
 
-void MainWin::showLoading()
+namespace {
+
+// The status line is drawn before the picture is decoded, which may take a moment.
+void showLoading(MainWin& window)
 {
-    BringAppToTheFront();
-    m_StatusText->setText(QStringLiteral("Loading ..."));
-    m_StatusText->show();
-    repaint();
+    window.BringAppToTheFront();
+    window.StatusText()->setText(QStringLiteral("Loading ..."));
+    window.StatusText()->show();
+    window.repaint();
     platform().scheduler.processEventsOnce();
 }
 
-void MainWin::endLoading()
+void endLoading(MainWin& window)
 {
-    m_SetButton->setEnabled(true);
-    m_StatusText->hide();
-    m_StatusText->setText(QStringLiteral("Changing ..."));
-    repaint();
+    window.SetButton()->setEnabled(true);
+    window.StatusText()->hide();
+    window.StatusText()->setText(QStringLiteral("Changing ..."));
+    window.repaint();
 }
+
+} // namespace
 
 QCoro::Task<> MainWin::IWNew_DropObject(FileHandle item)
 {
-    showLoading();
+    showLoading(*this);
     Pfad = item;
     const Picture preview = PictureIntake::imagePreview(item);
     // A refused drop changes nothing more: the preview and the button stay as they were, and
@@ -390,12 +395,12 @@ QCoro::Task<> MainWin::IWNew_DropObject(FileHandle item)
         co_return;
     }
     m_IWNew->setPicture(preview);
-    endLoading();
+    endLoading(*this);
 }
 
 QCoro::Task<> MainWin::RoundRectangle2_DropObject(FileHandle item)
 {
-    showLoading();
+    showLoading(*this);
     const std::optional<PictureIntake::NewLogo> logo = PictureIntake::newLogo(item);
     if (!logo) {
         co_await platform().dialogs.messageBox(PictureIntake::refusalText(QStringLiteral("ERR#603")));
@@ -405,7 +410,7 @@ QCoro::Task<> MainWin::RoundRectangle2_DropObject(FileHandle item)
     m_LogoNew->repaint();
     PfadLogo = item;
     MyLogo = logo->logo;
-    endLoading();
+    endLoading(*this);
 }
 
 void MainWin::ButtonNoLogo_Action()

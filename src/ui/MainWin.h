@@ -143,8 +143,6 @@ private:
     QCoro::Task<bool> firstRun(qint32 code);
     QCoro::Task<bool> drawCurrentImage(qint32 code);
     void drawCurrentLogo(qint32 code);
-    void showLoading();
-    void endLoading();
 
     std::unique_ptr<RepeatingTimer> m_Timer1;
     AuthorizationShell* m_AuthorizationShell1 = nullptr;

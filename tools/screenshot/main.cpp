@@ -1,6 +1,7 @@
 // Starts the program on a volume and home folder given as the program's own options, waits
-// for the main window's open sequence, and renders the windows to PNG files:
-//   sceneva-screenshot --out DIR [program options]
+// for the main window's open sequence, drops the pictures given (if any) on the two drop
+// targets, and renders the windows to PNG files:
+//   sceneva-screenshot --out DIR [--drop-image FILE] [--drop-logo FILE] [program options]
 // Prints the path of every file written; exits non-zero when no window could be rendered.
 
 #include "CapturingDialogs.h"
@@ -11,11 +12,14 @@
 #include "ui/MainWin.h"
 
 #include <QApplication>
+#include <QFile>
+#include <QPointer>
 #include <QEventLoop>
 #include <QTabWidget>
 #include <QTextStream>
 #include <QTimer>
 #include <chrono>
+#include <memory>
 
 namespace {
 
@@ -27,23 +31,46 @@ int fail(const QString& message)
     return 1;
 }
 
-// Takes --out DIR or --out=DIR out of the arguments, which otherwise belong to the program.
-QString takeOutputFolder(QStringList& arguments)
+// Takes --NAME VALUE or --NAME=VALUE out of the arguments, which otherwise belong to the program.
+QString takeOption(QStringList& arguments, const QString& name)
 {
-    QString folder;
+    QString value;
+    const QString option = QStringLiteral("--") + name;
     for (int i = 1; i < arguments.size(); ++i) {
         const QString& argument = arguments.at(i);
-        if ((argument == u"--out" || argument == u"-out") && i + 1 < arguments.size()) {
-            folder = arguments.at(i + 1);
+        if ((argument == option || argument == option.mid(1)) && i + 1 < arguments.size()) {
+            value = arguments.at(i + 1);
             arguments.remove(i, 2);
             --i;
-        } else if (argument.startsWith(u"--out=")) {
-            folder = argument.mid(6);
+        } else if (argument.startsWith(option + u'=')) {
+            value = argument.mid(option.size() + 1);
             arguments.remove(i);
             --i;
         }
     }
-    return folder;
+    return value;
+}
+
+// Drops the file as the user would, through the target's own handler; waits while a message
+// box it shows is captured.
+void drop(QCoro::Task<> handler)
+{
+    QEventLoop loop;
+    QTimer::singleShot(kOpenSequenceLimit, &loop, &QEventLoop::quit);
+    auto done = std::make_shared<bool>(false);
+    auto waiter = [](QCoro::Task<> task, QPointer<QEventLoop> loop, std::shared_ptr<bool> done) -> QCoro::Task<> {
+        co_await std::move(task);
+        *done = true;
+        if (loop)
+            loop->quit();
+    }(std::move(handler), &loop, done);
+    if (!*done)
+        loop.exec();
+}
+
+FileHandle fileOption(const QString& path)
+{
+    return FileHandle(std::filesystem::absolute(QFile::encodeName(path).toStdString()));
 }
 
 // The open window of that class, without creating one as the windows' own accessors would.
@@ -88,7 +115,9 @@ int main(int argc, char** argv)
     QApplication::setApplicationName(QStringLiteral("Sceneva"));
 
     QStringList arguments = QApplication::arguments();
-    const QString outputFolder = takeOutputFolder(arguments);
+    const QString outputFolder = takeOption(arguments, QStringLiteral("out"));
+    const QString dropImage = takeOption(arguments, QStringLiteral("drop-image"));
+    const QString dropLogo = takeOption(arguments, QStringLiteral("drop-logo"));
     if (outputFolder.isEmpty())
         return fail(QStringLiteral("--out DIR is required"));
     QString error;
@@ -107,6 +136,13 @@ int main(int argc, char** argv)
     waitForOpenSequence(dialogs);
 
     QStringList files = dialogs.files();
+    if (MainWin* main = openWindow<MainWin>(); main && !dialogs.quitRequested()) {
+        if (!dropImage.isEmpty())
+            drop(main->IWNew_DropObject(fileOption(dropImage)));
+        if (!dropLogo.isEmpty())
+            drop(main->RoundRectangle2_DropObject(fileOption(dropLogo)));
+    }
+    files = dialogs.files();
     if (MainWin* main = openWindow<MainWin>()) {
         main->TabMenu()->setCurrentIndex(0);
         save(main, folder, QStringLiteral("main-login-image.png"), files);
