@@ -109,11 +109,16 @@ vips::VImage toSrgb(vips::VImage image)
         image = image.extract_band(0, vips::VImage::option()->set("n", 4));
     if (image.format() != VIPS_FORMAT_UCHAR)
         image = image.cast(VIPS_FORMAT_UCHAR);
+    // Whatever the file claimed, the pixels handed on have three or four bands.
+    if (image.bands() != 3 && image.bands() != 4)
+        throw vips::VError("a picture without red, green and blue");
     return image;
 }
 
 QImage toQImage(const vips::VImage& image)
 {
+    if ((image.bands() != 3 && image.bands() != 4) || image.format() != VIPS_FORMAT_UCHAR)
+        throw vips::VError("pixels in an unexpected layout");
     size_t length = 0;
     void* data = image.write_to_memory(&length);
     const int width = image.width();

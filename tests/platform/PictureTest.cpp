@@ -125,6 +125,27 @@ private slots:
         QCOMPARE(picture->pixel(0, 0), qRgba(10, 200, 30, 255));
     }
 
+    // Gray and 16-bit pictures come out as ordinary colour pictures of the same shades.
+    void grayAndDeepPngs_data()
+    {
+        QTest::addColumn<int>("format");
+        QTest::newRow("gray 8") << int(QImage::Format_Grayscale8);
+        QTest::newRow("gray 16") << int(QImage::Format_Grayscale16);
+        QTest::newRow("rgba 16") << int(QImage::Format_RGBA64);
+    }
+    void grayAndDeepPngs()
+    {
+        QFETCH(int, format);
+        const QImage source = twoColours({20, 10}, QColor(200, 200, 200), QColor(40, 40, 40))
+                                  .convertToFormat(QImage::Format(format));
+        const QString path = m_dir.filePath(QStringLiteral("deep.png"));
+        QVERIFY(source.save(path));
+        const Picture picture = openPicture(handleFor(path));
+        QVERIFY(picture);
+        QVERIFY(maxChannelDifference(picture->pixel(2, 5), qRgb(200, 200, 200)) <= 1);
+        QVERIFY(maxChannelDifference(picture->pixel(17, 5), qRgb(40, 40, 40)) <= 1);
+    }
+
     void refusesWhatIsNoPicture_data()
     {
         QTest::addColumn<QString>("kind");
