@@ -229,7 +229,9 @@ vips::VImage fromQImage(const QImage& image, QImage& keeper)
 
 // TIFF comes through Qt's reader: its pictures are logos, small and never worth a reduced
 // decode, and Qt keeps their associated alpha exactly as the rest of the window draws it.
-OpenedPicture openWithQt(int fd, const DrawPlan& plan)
+// Formats without a signature listed here (BMP, GIF, ...) are left to Qt to recognise, which
+// asks every image plug-in; an empty format asks for that.
+OpenedPicture openWithQt(int fd, const QByteArray& format, const DrawPlan& plan)
 {
     OpenedPicture opened;
     QFile file;
@@ -239,7 +241,13 @@ OpenedPicture openWithQt(int fd, const DrawPlan& plan)
             ::close(own);
         return opened;
     }
-    QImageReader reader(&file, "tiff");
+    QImageReader reader(&file);
+    if (format.isEmpty()) {
+        reader.setDecideFormatFromContent(true);
+    } else {
+        reader.setFormat(format);
+        reader.setAutoDetectImageFormat(false);
+    }
     opened.fullSize = reader.size();
     if (!withinLimit(opened.fullSize))
         return opened;
@@ -421,13 +429,13 @@ OpenedPicture openPicture(const FileHandle& handle, const DrawPlan& plan)
     if (fd.get() < 0)
         return {};
     const std::optional<PictureFormat> format = sniffPictureFormat(readAt(fd.get(), 0, 8));
-    if (!format)
-        return {};
     try {
+        if (!format)
+            return openWithQt(fd.get(), {}, plan);
         if (*format == PictureFormat::Photoshop)
             return openPhotoshop(fd.get(), plan);
         if (*format == PictureFormat::Tiff)
-            return openWithQt(fd.get(), plan);
+            return openWithQt(fd.get(), "tiff", plan);
         return openWithVips(fd.get(), *format, plan);
     } catch (const vips::VError&) {
         return {};

@@ -27,6 +27,7 @@ constexpr qint64 kMaxPicturePixels = qint64(256) * 1024 * 1024;
 #endif
 
 // The formats the program reads, told apart by their first bytes, never by the file's name.
+// Others that Qt's readers recognise by content are read as well.
 enum class PictureFormat { Jpeg, Png, Tiff, Photoshop };
 std::optional<PictureFormat> sniffPictureFormat(const QByteArray& head);
 
@@ -44,7 +45,7 @@ struct OpenedPicture {
     QSize fullSize;  // the size of the picture in the file
 };
 
-// Opens a JPEG, PNG, TIFF or Photoshop file and draws it as the plan says, with a Lanczos
+// Opens a JPEG, PNG, TIFF or Photoshop file (or another format Qt recognises) and draws it as the plan says, with a Lanczos
 // filter. Where the plan shrinks the picture to half or less, a JPEG is decoded at a reduced
 // size, so a big photo never needs its full-size pixels for a small result. Truncated, corrupt
 // and oversized files give an empty picture. Throws MissingObject for an empty handle.

@@ -157,7 +157,6 @@ private slots:
         QTest::newRow("empty file") << "empty";
         QTest::newRow("folder") << "folder";
         QTest::newRow("fifo") << "fifo";
-        QTest::newRow("gif") << "gif";
     }
     void refusesWhatIsNoPicture()
     {
@@ -194,8 +193,6 @@ private slots:
             QVERIFY(QDir().mkpath(path));
         else if (kind == u"fifo")
             QCOMPARE(::mkfifo(path.toLocal8Bit().constData(), 0600), 0);
-        else if (kind == u"gif")
-            QVERIFY(writeFile(path, QByteArray::fromHex("47494638396101000100800000000000ffffff21f90401000000002c00000000010001000002024401003b")));
         const OpenedPicture opened = openPicture(handleFor(path), {});
         QVERIFY(!opened.picture);
     }
