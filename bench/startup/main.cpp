@@ -83,10 +83,10 @@ int runSceneva(int argc, char** argv, const QString& root, const QString& home)
     QApplication application(argc, argv);
     std::fprintf(stderr, "application %.1f\n", sinceSpawn());
     HostOptions options;
-    options.root = root;
-    options.home = home;
+    options.root = root.toStdString();
+    options.home = home.toStdString();
     options.screen = QSize(1440, 900);
-    options.executable = QStringLiteral(SCENEVA_EXECUTABLE);
+    options.executable = SCENEVA_EXECUTABLE;
     CountingScheduler scheduler;
     const HostPlatform platform(options, &scheduler);
     startProgram();

@@ -14,12 +14,13 @@ int main(int argc, char** argv)
                                             .arg(SCENEVA_VERSION_MINOR)
                                             .arg(SCENEVA_VERSION_PATCH));
     QString error;
-    auto options = parseOptions(QApplication::arguments(), &error);
+    // QApplication has taken its own options out of argv by now.
+    auto options = parseOptions(argc, argv, &error);
     if (!options) {
         std::fprintf(stderr, "Sceneva: %s\n", qPrintable(error));
         return 2;
     }
-    options->host.executable = QApplication::applicationFilePath();
+    options->host.executable = ownExecutable();
 
     const HostPlatform platform(options->host);
     startProgram();

@@ -2,6 +2,7 @@
 
 #include "app/ArtworkLocations.h"
 #include "platform/CommandRunner.h"
+#include "platform/MissingObject.h"
 #include "platform/Platform.h"
 
 ArtFileBridge::ArtFileBridge(const ArtworkLocations& locations)
@@ -9,9 +10,14 @@ ArtFileBridge::ArtFileBridge(const ArtworkLocations& locations)
 {
 }
 
+// cp resolves a path on its own, and would follow an absolute link on the volume out to the
+// host, so it is given the file the volume's own resolution arrives at.
 QByteArray ArtFileBridge::copyCommand() const
 {
-    return "cp " + m_locations.imageFile().shellPath();
+    const std::filesystem::path artFile = m_locations.imageFile().resolvedPath();
+    if (artFile.empty())
+        throw MissingObject("the system art file cannot be resolved");
+    return "cp " + shellQuoted(QByteArray::fromStdString(artFile.native()));
 }
 
 QByteArray ArtFileBridge::copyParameters() const
@@ -36,7 +42,11 @@ QByteArray ArtFileBridge::repackCommand() const
 
 QCoro::Task<> ArtFileBridge::copyArtFile() const
 {
-    co_await platform().runner.run(copyCommand(), copyParameters());
+    // cp would copy a device until the disk is full and wait on a FIFO for ever.
+    if (!m_locations.imageFile().isRegularFile(kMaxVolumeFileBytes))
+        throw MissingObject("the system art file is not a regular file of a sane size");
+    const QByteArray command = copyCommand();
+    co_await platform().runner.run(command, copyParameters());
 }
 
 QCoro::Task<> ArtFileBridge::unpack() const

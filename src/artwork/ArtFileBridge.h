@@ -19,6 +19,8 @@ public:
     QByteArray unpackCommand() const;
     QByteArray repackCommand() const;
 
+    // Throws MissingObject, running nothing, unless the art file is a regular file of at most
+    // kMaxVolumeFileBytes.
     QCoro::Task<> copyArtFile() const;
     QCoro::Task<> unpack() const;
     QCoro::Task<> repack() const;

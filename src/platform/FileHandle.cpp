@@ -5,10 +5,17 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
+#include <cstdint>
 #include <cstdio>
+#include <dirent.h>
 #include <fcntl.h>
+#include <linux/openat2.h>
+#include <string_view>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -20,73 +27,92 @@ bool lstatOf(const fs::path& path, struct stat* info)
     return ::lstat(path.c_str(), info) == 0;
 }
 
-std::vector<fs::path> sortedEntries(const fs::path& folder)
+// Closes a descriptor when the scope ends.
+struct Descriptor {
+    int fd;
+    explicit Descriptor(int descriptor) : fd(descriptor) {}
+    ~Descriptor()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int release() { return std::exchange(fd, -1); }
+};
+
+// Resolves relative below root exactly as the kernel would if root were "/". Absolute links
+// and ".." stay inside; a link to /proc/self/fd style magic is refused outright.
+int openInRoot(const fs::path& root, const fs::path& relative, int flags)
+{
+    const Descriptor rootFolder(::open(root.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (rootFolder.fd < 0)
+        return -1;
+    open_how how{};
+    how.flags = std::uint64_t(flags | O_CLOEXEC);
+    how.resolve = RESOLVE_IN_ROOT | RESOLVE_NO_MAGICLINKS;
+    const char* name = relative.empty() ? "." : relative.c_str();
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        // EAGAIN: a rename elsewhere raced a ".." step; the kernel asks for a retry.
+        const long descriptor = ::syscall(SYS_openat2, rootFolder.fd, name, &how, sizeof how);
+        if (descriptor >= 0 || (errno != EAGAIN && errno != EINTR))
+            return int(descriptor);
+    }
+    return -1;
+}
+
+std::vector<fs::path> sortedEntries(int folder)
 {
     std::vector<fs::path> names;
-    std::error_code error;
-    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
-        names.push_back(it->path().filename());
+    DIR* stream = ::fdopendir(folder);
+    if (!stream) {
+        ::close(folder);
+        return names;
+    }
+    while (const dirent* entry = ::readdir(stream)) {
+        const std::string_view name = entry->d_name;
+        if (name != "." && name != "..")
+            names.emplace_back(std::string(name));
+    }
+    ::closedir(stream);
     std::sort(names.begin(), names.end(),
               [](const fs::path& a, const fs::path& b) { return a.native() < b.native(); });
     return names;
 }
 
-int openRegular(const fs::path& path)
-{
-    const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (descriptor < 0)
-        return -1;
-    struct stat info {};
-    if (::fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode)
-        || ::fcntl(descriptor, F_SETFL, ::fcntl(descriptor, F_GETFL) & ~O_NONBLOCK) != 0) {
-        ::close(descriptor);
-        return -1;
-    }
-    return descriptor;
-}
-
 // Makes a rename inside the folder survive a crash, as the renamed file's data already does.
 void syncFolder(const fs::path& folder)
 {
-    const int descriptor = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (descriptor >= 0) {
-        ::fsync(descriptor);
-        ::close(descriptor);
-    }
+    const Descriptor descriptor(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (descriptor.fd >= 0)
+        ::fsync(descriptor.fd);
 }
 
-// Copies the bytes of source into an open descriptor and flushes them to disk, so that a
-// rename afterwards never exposes a partly written file.
-bool copyBytes(const fs::path& source, int target)
+// Copies at most limit bytes of input into target and flushes them to disk, so that a rename
+// afterwards never exposes a partly written file. More than limit bytes is a failure: a file
+// that grows while it is copied must not fill the disk.
+bool copyBytes(int input, int target, qint64 limit)
 {
-    const int input = openRegular(source);
-    if (input < 0)
-        return false;
     std::vector<char> buffer(1 << 20);
-    bool ok = true;
+    qint64 total = 0;
     for (;;) {
         const ssize_t got = ::read(input, buffer.data(), buffer.size());
         if (got < 0 && errno == EINTR)
             continue;
-        if (got <= 0) {
-            ok = got == 0;
-            break;
-        }
+        if (got <= 0)
+            return got == 0 && ::fsync(target) == 0;
+        total += got;
+        if (total > limit)
+            return false;
         for (ssize_t done = 0; done < got;) {
             const ssize_t put = ::write(target, buffer.data() + done, size_t(got - done));
             if (put < 0 && errno == EINTR)
                 continue;
-            if (put <= 0) {
-                ok = false;
-                break;
-            }
+            if (put <= 0)
+                return false;
             done += put;
         }
-        if (!ok)
-            break;
     }
-    ::close(input);
-    return ok && ::fsync(target) == 0;
 }
 
 } // namespace
@@ -96,11 +122,39 @@ FileHandle::FileHandle(fs::path nativePath)
 {
 }
 
+FileHandle::FileHandle(fs::path nativePath, fs::path volume)
+    : m_path(std::move(nativePath))
+    , m_volume(std::move(volume))
+{
+}
+
+FileHandle FileHandle::volumeRoot(fs::path nativePath)
+{
+    if (nativePath.empty())
+        return {};
+    fs::path volume = nativePath;
+    return FileHandle(std::move(nativePath), std::move(volume));
+}
+
 const fs::path& FileHandle::require() const
 {
     if (m_path.empty())
         throw MissingObject("a file handle that could not be obtained was used");
     return m_path;
+}
+
+int FileHandle::resolve(int flags) const
+{
+    const auto& path = require();
+    if (confined())
+        return openInRoot(m_volume, path.lexically_relative(m_volume), flags);
+    return ::open(path.c_str(), flags | O_CLOEXEC);
+}
+
+int FileHandle::openParent() const
+{
+    const FileHandle folder = parent();
+    return folder.isEmpty() ? -1 : folder.resolve(O_PATH | O_DIRECTORY);
 }
 
 FileHandle FileHandle::child(const QString& name) const
@@ -110,20 +164,19 @@ FileHandle FileHandle::child(const QString& name) const
 
 FileHandle FileHandle::child(const fs::path& name) const
 {
-    const auto& path = require();
-    struct stat info {};
     // Resolving a path looks through a linked folder, as the operating system does.
-    if (::stat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
+    const Descriptor folder(resolve(O_PATH | O_DIRECTORY));
+    if (folder.fd < 0)
         return {};
-    return FileHandle(path / name);
+    return FileHandle(m_path / name, m_volume);
 }
 
 FileHandle FileHandle::parent() const
 {
     const auto& path = require();
-    if (!path.has_relative_path())
+    if (!path.has_relative_path() || (confined() && path == m_volume))
         return {};
-    return FileHandle(path.parent_path());
+    return FileHandle(path.parent_path(), m_volume);
 }
 
 QString FileHandle::name() const
@@ -133,6 +186,10 @@ QString FileHandle::name() const
 
 bool FileHandle::exists() const
 {
+    if (confined()) {
+        const Descriptor item(resolve(O_PATH));
+        return item.fd >= 0;
+    }
     struct stat info {};
     return lstatOf(require(), &info);
 }
@@ -140,26 +197,24 @@ bool FileHandle::exists() const
 bool FileHandle::isFolder() const
 {
     struct stat info {};
+    if (confined()) {
+        const Descriptor item(resolve(O_PATH));
+        return item.fd >= 0 && ::fstat(item.fd, &info) == 0 && S_ISDIR(info.st_mode);
+    }
     return lstatOf(require(), &info) && S_ISDIR(info.st_mode);
 }
 
 int FileHandle::count() const
 {
-    const auto& path = require();
-    if (!isFolder())
-        return 0;
-    return int(sortedEntries(path).size());
+    return int(entries().size());
 }
 
 FileHandle FileHandle::entry(int index) const
 {
-    const auto& path = require();
-    if (!isFolder())
+    const auto all = entries();
+    if (index < 1 || index > int(all.size()))
         return {};
-    const auto names = sortedEntries(path);
-    if (index < 1 || index > int(names.size()))
-        return {};
-    return FileHandle(path / names[size_t(index - 1)]);
+    return all[size_t(index - 1)];
 }
 
 std::vector<FileHandle> FileHandle::entries() const
@@ -168,8 +223,11 @@ std::vector<FileHandle> FileHandle::entries() const
     std::vector<FileHandle> handles;
     if (!isFolder())
         return handles;
-    for (const auto& name : sortedEntries(path))
-        handles.emplace_back(path / name);
+    const int folder = resolve(O_RDONLY | O_DIRECTORY);
+    if (folder < 0)
+        return handles;
+    for (const auto& name : sortedEntries(folder))
+        handles.push_back(FileHandle(path / name, m_volume));
     return handles;
 }
 
@@ -177,7 +235,29 @@ bool FileHandle::createFolder() const
 {
     const auto& path = require();
     FileSystemSteps::announce("create folder", path);
-    return ::mkdir(path.c_str(), 0755) == 0;
+    const Descriptor folder(openParent());
+    return folder.fd >= 0 && ::mkdirat(folder.fd, path.filename().c_str(), 0755) == 0;
+}
+
+bool FileHandle::isRegularFile(qint64 maxBytes) const
+{
+    const Descriptor item(resolve(O_PATH));
+    struct stat info {};
+    return item.fd >= 0 && ::fstat(item.fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size <= maxBytes;
+}
+
+fs::path FileHandle::resolvedPath() const
+{
+    const Descriptor item(resolve(O_PATH));
+    if (item.fd < 0)
+        return {};
+    const std::string link = "/proc/self/fd/" + std::to_string(item.fd);
+    std::string target(PATH_MAX, '\0');
+    const ssize_t length = ::readlink(link.c_str(), target.data(), target.size());
+    if (length <= 0 || size_t(length) >= target.size())
+        return {};
+    target.resize(size_t(length));
+    return target;
 }
 
 bool FileHandle::copyInto(const FileHandle& folder) const
@@ -186,8 +266,8 @@ bool FileHandle::copyInto(const FileHandle& folder) const
     const auto& targetFolder = folder.require();
     if (!folder.isFolder())
         return false;
-    struct stat info {};
-    if (::stat(source.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+    const Descriptor input(openForReading());
+    if (input.fd < 0)
         return false;
 
     std::string temporary = (targetFolder / (std::string(kUnfinishedCopyPrefix) + "XXXXXX")).native();
@@ -196,11 +276,13 @@ bool FileHandle::copyInto(const FileHandle& folder) const
     if (target < 0)
         return false;
     FileSystemSteps::announce("write copy", temporary);
-    const bool copied = copyBytes(source, target);
-    ::fchmod(target, info.st_mode & 07777);
+    // A copy is a plain file of the user running the program, whatever the source's bits: a
+    // backup with the system file's set-id or world-write bits would be a hole.
+    const bool plain = ::fchmod(target, 0644) == 0;
+    const bool copied = copyBytes(input.fd, target, confined() ? kMaxVolumeFileBytes : INT64_MAX);
     const bool closed = ::close(target) == 0;
     const fs::path destination = targetFolder / source.filename();
-    if (copied && closed) {
+    if (plain && copied && closed) {
         FileSystemSteps::announce("rename copy", destination);
         if (::rename(temporary.c_str(), destination.c_str()) == 0) {
             syncFolder(targetFolder);
@@ -217,7 +299,9 @@ bool FileHandle::rename(const QString& newName)
     const auto& path = require();
     const fs::path renamed = path.parent_path() / newName.toStdString();
     FileSystemSteps::announce("rename", path);
-    if (::rename(path.c_str(), renamed.c_str()) != 0)
+    const Descriptor folder(openParent());
+    if (folder.fd < 0
+        || ::renameat(folder.fd, path.filename().c_str(), folder.fd, renamed.filename().c_str()) != 0)
         return false;
     syncFolder(path.parent_path());
     m_path = renamed;
@@ -228,36 +312,50 @@ bool FileHandle::remove() const
 {
     const auto& path = require();
     FileSystemSteps::announce("remove", path);
-    if (isFolder())
-        return ::rmdir(path.c_str()) == 0;
-    return ::unlink(path.c_str()) == 0;
+    const Descriptor folder(openParent());
+    struct stat info {};
+    if (folder.fd < 0 || ::fstatat(folder.fd, path.filename().c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0)
+        return false;
+    return ::unlinkat(folder.fd, path.filename().c_str(), S_ISDIR(info.st_mode) ? AT_REMOVEDIR : 0) == 0;
 }
 
 int FileHandle::openForReading() const
 {
-    return openRegular(require());
+    struct stat info {};
+    if (confined()) {
+        // Look before opening: opening a device node can itself act on the device.
+        if (!isRegularFile(kMaxVolumeFileBytes))
+            return -1;
+    }
+    Descriptor input(resolve(O_RDONLY | O_NONBLOCK | O_NOCTTY));
+    if (input.fd < 0 || ::fstat(input.fd, &info) != 0 || !S_ISREG(info.st_mode)
+        || (confined() && info.st_size > kMaxVolumeFileBytes)
+        || ::fcntl(input.fd, F_SETFL, ::fcntl(input.fd, F_GETFL) & ~O_NONBLOCK) != 0)
+        return -1;
+    return input.release();
 }
 
-std::optional<QByteArray> FileHandle::readAll() const
+std::optional<QByteArray> FileHandle::readAll(qint64 maxBytes) const
 {
-    const int input = openForReading();
-    if (input < 0)
+    const Descriptor input(openForReading());
+    struct stat info {};
+    if (input.fd < 0 || ::fstat(input.fd, &info) != 0 || info.st_size > maxBytes)
         return std::nullopt;
     QByteArray content;
     char buffer[65536];
     for (;;) {
-        const ssize_t got = ::read(input, buffer, sizeof buffer);
+        const ssize_t got = ::read(input.fd, buffer, sizeof buffer);
         if (got < 0 && errno == EINTR)
             continue;
-        if (got < 0) {
-            ::close(input);
+        if (got < 0)
             return std::nullopt;
-        }
         if (got == 0)
             break;
+        // The file may grow while it is read.
+        if (content.size() + got > maxBytes)
+            return std::nullopt;
         content.append(buffer, got);
     }
-    ::close(input);
     return content;
 }
 

@@ -6,14 +6,23 @@
 #include <optional>
 #include <vector>
 
+// The largest file taken from a foreign volume: well above any real system artwork, far below
+// what would fill a home disk or memory.
+inline constexpr qint64 kMaxVolumeFileBytes = qint64(256) << 20;
+
 // A handle on one item of the file system, named by its exact native path. An empty handle
 // stands for a path that could not be resolved; every operation on it except isEmpty() throws
 // MissingObject. Items are always taken as themselves: a link is never followed, except that
 // child() may look through a linked parent folder, as path resolution does.
+//
+// A handle below a volume root (volumeRoot() and its children) is resolved as if that root were
+// "/": links are followed, but an absolute link points into the volume and ".." never climbs out
+// of it. Files read from there must be regular files of at most kMaxVolumeFileBytes.
 class FileHandle {
 public:
     FileHandle() = default;
     explicit FileHandle(std::filesystem::path nativePath);
+    static FileHandle volumeRoot(std::filesystem::path nativePath);
 
     bool isEmpty() const { return m_path.empty(); }
     bool operator==(const FileHandle&) const = default;
@@ -43,11 +52,17 @@ public:
     bool rename(const QString& newName);
     // Deletes a file, a link (not its target) or an empty folder.
     bool remove() const;
-    // The whole content of a file; empty when it cannot be read.
-    std::optional<QByteArray> readAll() const;
+    // The whole content of a file; empty when it cannot be read or holds more than maxBytes.
+    std::optional<QByteArray> readAll(qint64 maxBytes) const;
     // A descriptor for reading a regular file, or -1. A FIFO or device on a foreign volume is
     // refused instead of blocking the program. The caller closes the descriptor.
     int openForReading() const;
+    // Whether the item, its links followed as resolution does, is a regular file of at most
+    // maxBytes.
+    bool isRegularFile(qint64 maxBytes) const;
+    // The path with every link resolved, for a command that must name exactly the file this
+    // handle resolves to; empty when it does not resolve.
+    std::filesystem::path resolvedPath() const;
 
     const std::filesystem::path& nativePath() const;
     // For display only; names that are not valid UTF-8 show replacement characters.
@@ -57,9 +72,17 @@ public:
     QByteArray shellPath() const;
 
 private:
+    FileHandle(std::filesystem::path nativePath, std::filesystem::path volume);
     const std::filesystem::path& require() const;
+    bool confined() const { return !m_volume.empty(); }
+    // A descriptor for this item opened with flags, links resolved (inside the volume for a
+    // confined handle), or -1.
+    int resolve(int flags) const;
+    // The folder holding this item, opened for *at() calls; -1 when it does not resolve.
+    int openParent() const;
 
     std::filesystem::path m_path;
+    std::filesystem::path m_volume; // the volume root a confined handle stays in; empty otherwise
 };
 
 QByteArray shellQuoted(const QByteArray& bytes);

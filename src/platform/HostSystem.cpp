@@ -11,9 +11,10 @@ HostSystem::HostSystem(HostOptions options)
 {
     // Absolute paths keep every command line the program forms free of a leading "-" or a
     // dependence on the working directory.
-    const auto absolute = [](QString& path) {
-        if (!path.isEmpty())
-            path = QString::fromStdString(std::filesystem::absolute(path.toStdString()).lexically_normal().native());
+    const auto absolute = [](std::filesystem::path& path) {
+        std::error_code error;
+        if (!path.empty())
+            path = std::filesystem::absolute(path, error).lexically_normal();
     };
     absolute(m_options.root);
     absolute(m_options.home);
@@ -24,12 +25,19 @@ std::optional<qint32> HostSystem::systemVersion()
 {
     if (m_options.systemVersion)
         return encodeSystemVersion(*m_options.systemVersion);
+    if (!m_systemVersion)
+        m_systemVersion = readSystemVersion();
+    return *m_systemVersion;
+}
+
+std::optional<qint32> HostSystem::readSystemVersion()
+{
     try {
         const FileHandle plist = systemFolder()
                                      .child(QStringLiteral("Library"))
                                      .child(QStringLiteral("CoreServices"))
                                      .child(QStringLiteral("SystemVersion.plist"));
-        const auto content = plist.isEmpty() ? std::nullopt : plist.readAll();
+        const auto content = plist.isEmpty() ? std::nullopt : plist.readAll(kMaxVersionFileBytes);
         if (!content)
             return std::nullopt;
         const auto version = productVersionFromPlist(*content);
@@ -50,7 +58,7 @@ QSize HostSystem::mainScreenSize()
 
 FileHandle HostSystem::systemFolder()
 {
-    return FileHandle(std::filesystem::path(m_options.root.toStdString())).child(QStringLiteral("System"));
+    return FileHandle::volumeRoot(m_options.root).child(QStringLiteral("System"));
 }
 
 FileHandle HostSystem::libraryFolder()
@@ -58,7 +66,7 @@ FileHandle HostSystem::libraryFolder()
     // Every Mac home has its Library folder; a Linux home usually has none, so it is made the
     // first time it is needed. A home folder that does not exist stays unresolved.
     const FileHandle library =
-        FileHandle(std::filesystem::path(m_options.home.toStdString())).child(QStringLiteral("Library"));
+        m_options.home.empty() ? FileHandle() : FileHandle(m_options.home).child(QStringLiteral("Library"));
     if (!library.isEmpty() && !library.exists())
         library.createFolder();
     return library;
@@ -72,13 +80,21 @@ FileHandle HostSystem::preferencesFolder()
 
 FileHandle HostSystem::executableFile()
 {
-    return FileHandle(std::filesystem::path(m_options.executable.toStdString()));
+    return FileHandle(m_options.executable);
 }
 
 FileHandle HostSystem::resourcesFolder()
 {
-    if (m_options.executable.isEmpty())
+    if (m_options.executable.empty())
         return {};
     const FileHandle contents = executableFile().parent().parent();
     return contents.isEmpty() ? FileHandle() : contents.child(QStringLiteral("Resources"));
+}
+
+bool HostSystem::claimHome()
+{
+    const FileHandle library = libraryFolder();
+    if (library.isEmpty())
+        return true;
+    return m_homeLock.claim(library.nativePath()) != HomeLock::Result::HeldElsewhere;
 }

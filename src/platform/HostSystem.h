@@ -1,8 +1,10 @@
 #pragma once
 
+#include "HomeLock.h"
 #include "SystemInfo.h"
 
 #include <QString>
+#include <filesystem>
 #include <optional>
 
 // How system files are changed: under pkexec, which asks for an administrator's password, or
@@ -10,15 +12,19 @@
 enum class Elevation { Pkexec, None };
 
 // Where the program looks off the Mac: a root folder holding the system volume, a home folder
-// holding the user's Library, and overrides for what only the running Mac could tell.
+// holding the user's Library, and overrides for what only the running Mac could tell. Paths
+// are kept as the exact bytes the system gave, whatever their encoding.
 struct HostOptions {
-    QString root = QStringLiteral("/");
-    QString home;                         // the user's home folder
+    std::filesystem::path root = "/";
+    std::filesystem::path home;           // the user's home folder
     std::optional<QString> systemVersion; // e.g. "10.8.2", instead of SystemVersion.plist
     std::optional<QSize> screen;          // instead of the primary screen's size
-    QString executable;                   // the program's own executable file
+    std::filesystem::path executable;     // the program's own executable file
     Elevation elevation = Elevation::Pkexec;
 };
+
+// The largest SystemVersion.plist taken: a real one is well under a kilobyte.
+inline constexpr qint64 kMaxVersionFileBytes = qint64(1) << 20;
 
 class HostSystem : public SystemInfo {
 public:
@@ -31,7 +37,14 @@ public:
     FileHandle preferencesFolder() override;
     FileHandle executableFile() override;
     FileHandle resourcesFolder() override;
+    bool claimHome() override;
 
 private:
+    std::optional<qint32> readSystemVersion();
+
     HostOptions m_options;
+    // The volume's version file is read once: it cannot change while the program runs, and a
+    // hostile one must not cost its size again for every test of the version gate.
+    std::optional<std::optional<qint32>> m_systemVersion;
+    HomeLock m_homeLock;
 };

@@ -1,18 +1,71 @@
 #include "Options.h"
 
 #include <QCommandLineParser>
+#include <QCoreApplication>
 #include <QDir>
-#include <QFile>
 #include <QRegularExpression>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <pwd.h>
+#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
 
-Elevation defaultElevation(const QString& root)
+namespace fs = std::filesystem;
+
+namespace {
+
+// The options that take a value, so the raw scan below skips their values as the parser does.
+constexpr std::string_view valueOptions[] = {"root", "home", "system-version", "screen", "elevation"};
+
+// The user's home folder in its own bytes.
+fs::path homeFolder()
+{
+    if (const char* home = std::getenv("HOME"); home && *home)
+        return home;
+    if (const passwd* entry = ::getpwuid(::getuid()); entry && entry->pw_dir)
+        return entry->pw_dir;
+    return QDir::homePath().toStdString();
+}
+
+// Finds the last value of --name among the arguments, as QCommandLineParser reads it ("--name
+// value" or "--name=value", up to a "--"), without decoding it.
+std::optional<fs::path> rawValue(int argc, char** argv, std::string_view wanted)
+{
+    std::optional<fs::path> found;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view argument = argv[i];
+        if (argument == "--")
+            break;
+        if (!argument.starts_with("--"))
+            continue;
+        const std::string_view body = argument.substr(2);
+        for (const std::string_view name : valueOptions) {
+            if (body == name && i + 1 < argc) {
+                if (name == wanted)
+                    found = fs::path(argv[i + 1]);
+                ++i;
+                break;
+            }
+            if (body.starts_with(name) && body.size() > name.size() && body[name.size()] == '=') {
+                if (name == wanted)
+                    found = fs::path(std::string(body.substr(name.size() + 1)));
+                break;
+            }
+        }
+    }
+    return found;
+}
+
+} // namespace
+
+Elevation defaultElevation(const fs::path& root)
 {
     struct stat info {};
     if (::geteuid() == 0)
         return Elevation::None;
-    if (::stat(QFile::encodeName(root).constData(), &info) == 0 && info.st_uid == ::getuid())
+    if (::stat(root.c_str(), &info) == 0 && info.st_uid == ::getuid())
         return Elevation::None;
     return Elevation::Pkexec;
 }
@@ -51,8 +104,8 @@ std::optional<Options> parseOptions(const QStringList& arguments, QString* error
     }
 
     Options options;
-    options.host.root = parser.value(root);
-    options.host.home = parser.value(home);
+    options.host.root = parser.value(root).toStdString();
+    options.host.home = parser.isSet(home) ? fs::path(parser.value(home).toStdString()) : homeFolder();
     if (parser.isSet(version))
         options.host.systemVersion = parser.value(version);
     if (parser.isSet(screen)) {
@@ -76,4 +129,34 @@ std::optional<Options> parseOptions(const QStringList& arguments, QString* error
         return std::nullopt;
     }
     return options;
+}
+
+std::optional<Options> parseOptions(int argc, char** argv, QString* error)
+{
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    auto options = parseOptions(arguments, error);
+    if (!options)
+        return options;
+    if (auto root = rawValue(argc, argv, "root")) {
+        options->host.root = std::move(*root);
+        // Decided again on the folder actually meant.
+        if (!rawValue(argc, argv, "elevation"))
+            options->host.elevation = defaultElevation(options->host.root);
+    }
+    if (auto home = rawValue(argc, argv, "home"))
+        options->host.home = std::move(*home);
+    return options;
+}
+
+fs::path ownExecutable()
+{
+    std::string target(PATH_MAX, '\0');
+    const ssize_t length = ::readlink("/proc/self/exe", target.data(), target.size());
+    if (length > 0 && size_t(length) < target.size()) {
+        target.resize(size_t(length));
+        return target;
+    }
+    return QCoreApplication::applicationFilePath().toStdString();
 }

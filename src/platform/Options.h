@@ -10,9 +10,15 @@ struct Options {
     HostOptions host;
 };
 
+// pkexec, unless the program runs as root or the user owns the root folder.
+Elevation defaultElevation(const std::filesystem::path& root);
+
 // Parses the arguments (argv[0] first); on an invalid argument returns empty and fills error.
 // Handles --help and --version by printing and exiting, as QCommandLineParser does.
-// pkexec, unless the program runs as root or the user owns the root folder.
-Elevation defaultElevation(const QString& root);
-
 std::optional<Options> parseOptions(const QStringList& arguments, QString* error);
+// The same from the program's own argv, with --root and --home kept as their exact bytes: a
+// decoded name that is not valid UTF-8 would lead to another folder.
+std::optional<Options> parseOptions(int argc, char** argv, QString* error);
+
+// The program's own executable file, exactly as the kernel names it.
+std::filesystem::path ownExecutable();

@@ -19,4 +19,7 @@ public:
     virtual FileHandle executableFile() = 0;
     // The bundle's Contents/Resources folder; empty when it cannot be resolved.
     virtual FileHandle resourcesFolder() = 0;
+    // Claims the home folder's working folder for this program for as long as it runs; false
+    // when another running program holds it.
+    virtual bool claimHome() = 0;
 };

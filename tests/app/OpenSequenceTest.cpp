@@ -494,7 +494,7 @@ private slots:
         const QString bundle = scene.scratch(QStringLiteral("Sceneva.app"));
         QVERIFY(makeBundleWithoutTool(bundle));
         HostOptions options = scene.options();
-        options.executable = bundle + QStringLiteral("/Contents/MacOS/Sceneva");
+        options.executable = (bundle + QStringLiteral("/Contents/MacOS/Sceneva")).toStdString();
         const QStringList systemBefore = digest(scene.root());
 
         Run run(options);
@@ -550,7 +550,7 @@ private slots:
         if (!toolPresent) {
             const QString bundle = scene.scratch(QStringLiteral("Sceneva.app"));
             QVERIFY(makeBundleWithoutTool(bundle));
-            options.executable = bundle + QStringLiteral("/Contents/MacOS/Sceneva");
+            options.executable = (bundle + QStringLiteral("/Contents/MacOS/Sceneva")).toStdString();
         }
         Run second(options);
         MainWin* window = second.start();

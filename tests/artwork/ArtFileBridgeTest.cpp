@@ -31,7 +31,7 @@ private slots:
         QDir().mkpath(temp);
 
         HostOptions options = TestPlatform::optionsFor(volume.root(), home);
-        options.executable = bundle + QStringLiteral("/MacOS/Sceneva");
+        options.executable = (bundle + QStringLiteral("/MacOS/Sceneva")).toStdString();
         TestPlatform test(options);
         const ArtworkLocations locations(test.system, 1080);
         const ArtFileBridge bridge(locations);

@@ -159,10 +159,125 @@ private slots:
         QCOMPARE(::mkfifo((m_root / "DefaultDesktop.jpg").c_str(), 0644), 0);
         const FileHandle fifo(m_root / "DefaultDesktop.jpg");
         QCOMPARE(fifo.openForReading(), -1);
-        QVERIFY(!fifo.readAll());
+        QVERIFY(!fifo.readAll(1024));
         QVERIFY(!openPicture(fifo));
         QVERIFY(!fifo.copyInto(FileHandle(m_root / "dst")));
         QVERIFY(fs::is_empty(m_root / "dst"));
+    }
+
+    // A volume from another machine is resolved as if its root were "/". Each row makes the
+    // volume's CoreServices/DefaultDesktop.jpg something else; "host" is a file outside the
+    // volume that nothing may read.
+    void volumePathsStayOnTheVolume_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QByteArray>("content"); // what a copy holds; empty: refused
+
+        QTest::newRow("plain file") << QStringLiteral("plain") << QByteArray("volume image");
+        QTest::newRow("absolute link into the volume") << QStringLiteral("absolute-inside") << QByteArray("moved image");
+        QTest::newRow("relative link within the volume") << QStringLiteral("relative-inside") << QByteArray("moved image");
+        QTest::newRow("absolute link to a host file") << QStringLiteral("absolute-host") << QByteArray();
+        QTest::newRow("dot-dot link climbing out") << QStringLiteral("climbing") << QByteArray("volume's own os-release");
+        QTest::newRow("link to /dev/zero") << QStringLiteral("dev-zero") << QByteArray();
+        QTest::newRow("FIFO") << QStringLiteral("fifo") << QByteArray();
+        QTest::newRow("huge sparse file") << QStringLiteral("sparse") << QByteArray();
+        QTest::newRow("folder") << QStringLiteral("folder") << QByteArray();
+    }
+    void volumePathsStayOnTheVolume()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QByteArray, content);
+        const fs::path volume = m_root / "volume";
+        const fs::path services = volume / "System/Library/CoreServices";
+        const fs::path image = services / "DefaultDesktop.jpg";
+        fs::create_directories(services);
+        fs::create_directories(volume / "etc");
+        fs::create_directories(m_root / "home");
+        writeFile(volume / "etc/os-release", "volume's own os-release");
+        writeFile(services / "Moved.jpg", "moved image");
+        writeFile(m_root / "host-secret", "host secret");
+        if (kind == u"plain")
+            writeFile(image, "volume image");
+        else if (kind == u"absolute-inside")
+            fs::create_symlink("/System/Library/CoreServices/Moved.jpg", image);
+        else if (kind == u"relative-inside")
+            fs::create_symlink("../CoreServices/Moved.jpg", image);
+        else if (kind == u"absolute-host")
+            fs::create_symlink(m_root / "host-secret", image);
+        else if (kind == u"climbing")
+            fs::create_symlink("../../../../../../../../etc/os-release", image);
+        else if (kind == u"dev-zero")
+            fs::create_symlink("/dev/zero", image);
+        else if (kind == u"fifo")
+            QCOMPARE(::mkfifo(image.c_str(), 0644), 0);
+        else if (kind == u"folder")
+            fs::create_directories(image);
+        if (kind == u"sparse") {
+            writeFile(image, "x");
+            fs::resize_file(image, uintmax_t(kMaxVolumeFileBytes) + 1);
+        }
+
+        const FileHandle handle = FileHandle::volumeRoot(volume)
+                                      .child(QStringLiteral("System"))
+                                      .child(QStringLiteral("Library"))
+                                      .child(QStringLiteral("CoreServices"))
+                                      .child(QStringLiteral("DefaultDesktop.jpg"));
+        QVERIFY(handle.nativePath() == image);
+        const bool readable = !content.isEmpty();
+        QCOMPARE(handle.isRegularFile(kMaxVolumeFileBytes), readable);
+        const auto read = handle.readAll(1 << 20);
+        QCOMPARE(read.value_or("<refused>"), readable ? content : QByteArray("<refused>"));
+        const FileHandle home(m_root / "home");
+        QCOMPARE(handle.copyInto(home), readable);
+        QCOMPARE(QByteArray::fromStdString(readFile(m_root / "home/DefaultDesktop.jpg")), content);
+        // Nothing else was left in the home, not even a half-written temporary file.
+        QCOMPARE(int(std::distance(fs::directory_iterator(m_root / "home"), fs::directory_iterator())),
+                 readable ? 1 : 0);
+        if (readable) {
+            // A command that follows links itself must be given the file resolution found.
+            QCOMPARE(QByteArray::fromStdString(readFile(handle.resolvedPath())), content);
+            QVERIFY(handle.resolvedPath().native().starts_with(volume.native()));
+        }
+        // ".." from the volume's root is the root itself.
+        QVERIFY(FileHandle::volumeRoot(volume).parent().isEmpty());
+        QCOMPARE(readFile(m_root / "host-secret"), std::string("host secret"));
+    }
+
+    // A copy is a plain file of the user running the program: no set-id bits, no write access
+    // for others, whatever the source's bits were.
+    void copiesArePlainFiles_data()
+    {
+        QTest::addColumn<int>("sourceMode");
+        QTest::newRow("6777") << 06777;
+        QTest::newRow("0666") << 0666;
+        QTest::newRow("1777") << 01777;
+        QTest::newRow("0400") << 0400;
+    }
+    void copiesArePlainFiles()
+    {
+        QFETCH(int, sourceMode);
+        fs::create_directories(m_root / "volume/System");
+        fs::create_directories(m_root / "dst");
+        writeFile(m_root / "volume/System/image.jpg", "image");
+        QCOMPARE(::chmod((m_root / "volume/System/image.jpg").c_str(), mode_t(sourceMode)), 0);
+        for (const FileHandle& source : {FileHandle::volumeRoot(m_root / "volume").child(QStringLiteral("System")).child(QStringLiteral("image.jpg")),
+                                         FileHandle(m_root / "volume/System/image.jpg")}) {
+            QVERIFY(source.copyInto(FileHandle(m_root / "dst")));
+            struct stat info {};
+            QCOMPARE(::lstat((m_root / "dst/image.jpg").c_str(), &info), 0);
+            QVERIFY(S_ISREG(info.st_mode));
+            QCOMPARE(int(info.st_mode & 07777), 0644);
+            QCOMPARE(info.st_uid, ::getuid());
+            QCOMPARE(readFile(m_root / "dst/image.jpg"), std::string("image"));
+        }
+    }
+
+    void readAllStopsAtItsLimit()
+    {
+        writeFile(m_root / "small", std::string(100, 's'));
+        writeFile(m_root / "big", std::string(101, 'b'));
+        QCOMPARE(FileHandle(m_root / "small").readAll(100).value_or("<refused>"), QByteArray(100, 's'));
+        QVERIFY(!FileHandle(m_root / "big").readAll(100));
     }
 
     void renameAndRemove()

@@ -1,6 +1,10 @@
+#include "platform/HostSystem.h"
 #include "platform/Options.h"
 #include "platform/SystemVersion.h"
 
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 #include <unistd.h>
 
@@ -99,9 +103,46 @@ private slots:
         QFETCH(QString, root);
         QFETCH(QSize, screen);
         QFETCH(bool, elevate);
-        QCOMPARE(options->host.root, root);
+        QCOMPARE(QString::fromStdString(options->host.root.native()), root);
         QCOMPARE(options->host.screen.value_or(QSize()), screen);
         QCOMPARE(options->host.elevation == Elevation::Pkexec, elevate);
+    }
+
+    // The volume's version file is read once, and only up to its limit: a larger one is a failed
+    // query, however it is made.
+    void versionFileIsReadOnceAndBounded_data()
+    {
+        QTest::addColumn<qint64>("padding"); // blanks inside the document, after the version
+        QTest::addColumn<bool>("answered");
+        QTest::newRow("small") << qint64(0) << true;
+        QTest::newRow("at the limit") << qint64(-1) << true;
+        QTest::newRow("one byte over") << qint64(-2) << false;
+    }
+    void versionFileIsReadOnceAndBounded()
+    {
+        QFETCH(qint64, padding);
+        QFETCH(bool, answered);
+        QTemporaryDir dir;
+        const QString services = dir.path() + QStringLiteral("/System/Library/CoreServices");
+        QVERIFY(QDir().mkpath(services));
+        const QByteArray head = "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict>"
+                                "<key>ProductVersion</key><string>10.8.2</string>";
+        const QByteArray tail = "</dict></plist>";
+        if (padding < 0)
+            padding = kMaxVersionFileBytes - head.size() - tail.size() + (padding == -1 ? 0 : 1);
+        QFile plist(services + QStringLiteral("/SystemVersion.plist"));
+        QVERIFY(plist.open(QIODevice::WriteOnly));
+        plist.write(head + QByteArray(padding, ' ') + tail);
+        plist.close();
+
+        HostOptions options;
+        options.root = dir.path().toStdString();
+        HostSystem system(options);
+        QCOMPARE(system.systemVersion(), answered ? std::optional<qint32>(0x1082) : std::nullopt);
+        QVERIFY(plist.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        plist.write(QByteArray(head).replace("10.8.2", "10.6.8") + tail);
+        plist.close();
+        QCOMPARE(system.systemVersion(), answered ? std::optional<qint32>(0x1082) : std::nullopt);
     }
 };
 

@@ -151,9 +151,9 @@ TestPlatform::~TestPlatform()
 HostOptions TestPlatform::optionsFor(const QString& root, const QString& home)
 {
     HostOptions options;
-    options.root = root;
-    options.home = home;
-    options.executable = QStringLiteral(SCENEVA_BUNDLE_DIR "/Contents/MacOS/Sceneva");
+    options.root = root.toStdString();
+    options.home = home.toStdString();
+    options.executable = SCENEVA_BUNDLE_DIR "/Contents/MacOS/Sceneva";
     options.screen = QSize(1440, 900);
     return options;
 }

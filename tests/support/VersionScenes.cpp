@@ -1,6 +1,7 @@
 #include "VersionScenes.h"
 
 #include "TestFiles.h"
+#include "platform/HomeLock.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -55,7 +56,8 @@ QString fileName(const QString& path)
 }
 
 // Every item below folder, relative to it, folders with a trailing slash. Hidden items count:
-// a half-finished copy left behind is exactly what this should show.
+// a half-finished copy left behind is exactly what this should show. The running program's lock
+// on the home is left out; the tests of the lock look for it themselves.
 QStringList tree(const QString& folder)
 {
     QStringList items;
@@ -63,6 +65,8 @@ QStringList tree(const QString& folder)
                     QDirIterator::Subdirectories);
     while (it.hasNext()) {
         it.next();
+        if (it.fileName() == QLatin1String(HomeLock::FileName))
+            continue;
         QString item = QDir(folder).relativeFilePath(it.filePath());
         if (it.fileInfo().isDir() && !it.fileInfo().isSymLink())
             item += u'/';

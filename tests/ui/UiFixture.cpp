@@ -24,7 +24,7 @@ UiFixture::UiFixture(const QString& executable)
     QDir().mkpath(m_home.path() + QStringLiteral("/Library/Preferences"));
     HostOptions options = TestPlatform::optionsFor(volume().root(), m_home.path());
     if (!executable.isEmpty())
-        options.executable = executable;
+        options.executable = executable.toStdString();
     BuiltinPictures::resetForTesting();
     m_platform = std::make_unique<TestPlatform>(options);
 }

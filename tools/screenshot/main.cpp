@@ -124,7 +124,7 @@ int main(int argc, char** argv)
     auto options = parseOptions(arguments, &error);
     if (!options)
         return fail(error);
-    options->host.executable = QStringLiteral(SCENEVA_BUNDLE_EXECUTABLE);
+    options->host.executable = SCENEVA_BUNDLE_EXECUTABLE;
     const QDir folder(outputFolder);
     if (!folder.mkpath(QStringLiteral(".")))
         return fail(QStringLiteral("cannot create %1").arg(outputFolder));
