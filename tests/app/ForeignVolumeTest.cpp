@@ -4,6 +4,7 @@
 
 #include "support/DemoVolume.h"
 #include "support/DrainEvents.h"
+#include "support/Processes.h"
 #include "support/TestFiles.h"
 #include "support/TestPlatform.h"
 
@@ -302,16 +303,6 @@ struct RemovedAtEnd {
     }
 };
 
-bool running(pid_t pid)
-{
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string line;
-    if (!std::getline(stat, line))
-        return false;
-    const auto close = line.rfind(')');
-    return close != std::string::npos && close + 2 < line.size() && line[close + 2] != 'Z';
-}
-
 } // namespace
 
 Q_DECLARE_METATYPE(Change)
@@ -547,7 +538,7 @@ private slots:
         QVERIFY(toolStarted);
         QVERIFY(stopped.bySignal);
         QCOMPARE(stopped.code, SIGTERM);
-        QTRY_VERIFY_WITH_TIMEOUT(!running(tool), 2000);
+        QTRY_VERIFY_WITH_TIMEOUT(!isRunning(tool), 2000);
     }
 };
 

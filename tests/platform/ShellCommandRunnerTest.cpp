@@ -1,25 +1,14 @@
 #include "platform/ShellCommandRunner.h"
 
 #include "support/AwaitTask.h"
+#include "support/Processes.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
-#include <fstream>
 #include <memory>
 
 namespace {
-
-// A process that is gone, or only waits to be reaped, no longer runs.
-bool running(pid_t pid)
-{
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string line;
-    if (!std::getline(stat, line))
-        return false;
-    const auto close = line.rfind(')');
-    return close != std::string::npos && close + 2 < line.size() && line[close + 2] != 'Z';
-}
 
 pid_t pidIn(const QString& path)
 {
@@ -53,9 +42,9 @@ private slots:
         QCoro::Task<> task = runner->run("sleep 30 & echo $! >" + QFile::encodeName(pidFile) + "; wait");
         QTRY_VERIFY_WITH_TIMEOUT(pidIn(pidFile) > 0, 5000);
         const pid_t sleeper = pidIn(pidFile);
-        QVERIFY(running(sleeper));
+        QVERIFY(isRunning(sleeper));
         runner.reset();
-        QTRY_VERIFY_WITH_TIMEOUT(!running(sleeper), 2000);
+        QTRY_VERIFY_WITH_TIMEOUT(!isRunning(sleeper), 2000);
         // The command's coroutine ends cleanly although its runner is gone.
         QVERIFY(awaitTask(std::move(task), 5000));
     }
@@ -69,7 +58,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(pidIn(pidFile) > 0, 5000);
         const pid_t sleeper = pidIn(pidFile);
         ShellCommandRunner::endAllCommands();
-        QTRY_VERIFY_WITH_TIMEOUT(!running(sleeper), 2000);
+        QTRY_VERIFY_WITH_TIMEOUT(!isRunning(sleeper), 2000);
         QVERIFY(awaitTask(std::move(task), 5000));
     }
 };
