@@ -10,14 +10,9 @@ ArtFileBridge::ArtFileBridge(const ArtworkLocations& locations)
 {
 }
 
-// cp resolves a path on its own, and would follow an absolute link on the volume out to the
-// host, so it is given the file the volume's own resolution arrives at.
 QByteArray ArtFileBridge::copyCommand() const
 {
-    const std::filesystem::path artFile = m_locations.imageFile().resolvedPath();
-    if (artFile.empty())
-        throw MissingObject("the system art file cannot be resolved");
-    return "cp " + shellQuoted(QByteArray::fromStdString(artFile.native()));
+    return "cp " + m_locations.imageFile().shellPath();
 }
 
 QByteArray ArtFileBridge::copyParameters() const

@@ -61,6 +61,18 @@ int openInRoot(const fs::path& root, const fs::path& relative, int flags)
     return -1;
 }
 
+// The path the kernel has for an open descriptor; empty when it cannot tell.
+fs::path pathOf(int descriptor)
+{
+    const std::string link = "/proc/self/fd/" + std::to_string(descriptor);
+    std::string target(PATH_MAX, '\0');
+    const ssize_t length = ::readlink(link.c_str(), target.data(), target.size());
+    if (length <= 0 || size_t(length) >= target.size())
+        return {};
+    target.resize(size_t(length));
+    return target;
+}
+
 std::vector<fs::path> sortedEntries(int folder)
 {
     std::vector<fs::path> names;
@@ -248,16 +260,13 @@ bool FileHandle::isRegularFile(qint64 maxBytes) const
 
 fs::path FileHandle::resolvedPath() const
 {
-    const Descriptor item(resolve(O_PATH));
-    if (item.fd < 0)
-        return {};
-    const std::string link = "/proc/self/fd/" + std::to_string(item.fd);
-    std::string target(PATH_MAX, '\0');
-    const ssize_t length = ::readlink(link.c_str(), target.data(), target.size());
-    if (length <= 0 || size_t(length) >= target.size())
-        return {};
-    target.resize(size_t(length));
-    return target;
+    require();
+    if (const Descriptor item(resolve(O_PATH)); item.fd >= 0)
+        return pathOf(item.fd);
+    // An item still to be made: its folder resolved, and its own name.
+    const Descriptor folder(openParent());
+    const fs::path folderPath = folder.fd >= 0 ? pathOf(folder.fd) : fs::path();
+    return folderPath.empty() ? fs::path() : folderPath / m_path.filename();
 }
 
 bool FileHandle::copyInto(const FileHandle& folder) const
@@ -371,7 +380,14 @@ QString FileHandle::displayPath() const
 
 QByteArray FileHandle::shellPath() const
 {
-    return shellQuoted(QByteArray::fromStdString(require().native()));
+    if (!confined())
+        return shellQuoted(QByteArray::fromStdString(require().native()));
+    // A command resolves the path on its own and would follow an absolute link on the volume out
+    // to the host, so it is given the path the volume's own resolution arrives at.
+    const fs::path resolved = resolvedPath();
+    if (resolved.empty())
+        throw MissingObject("a path on the volume that does not resolve inside it was used");
+    return shellQuoted(QByteArray::fromStdString(resolved.native()));
 }
 
 QByteArray shellQuoted(const QByteArray& bytes)

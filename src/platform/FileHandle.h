@@ -60,15 +60,18 @@ public:
     // Whether the item, its links followed as resolution does, is a regular file of at most
     // maxBytes.
     bool isRegularFile(qint64 maxBytes) const;
-    // The path with every link resolved, for a command that must name exactly the file this
-    // handle resolves to; empty when it does not resolve.
+    // The path with every link resolved, for a command that must name exactly the item this
+    // handle resolves to; for an item that does not exist yet, its resolved folder and its name.
+    // Empty when not even the folder resolves.
     std::filesystem::path resolvedPath() const;
 
     const std::filesystem::path& nativePath() const;
     // For display only; names that are not valid UTF-8 show replacement characters.
     QString displayPath() const;
     // The path as /bin/sh reads it back byte for byte: special characters are preceded by a
-    // backslash, and a newline, which a backslash cannot protect, is put in single quotes.
+    // backslash, and a newline, which a backslash cannot protect, is put in single quotes. On a
+    // volume it is the resolved path, so a command cannot follow a link out of the volume;
+    // MissingObject when that does not resolve.
     QByteArray shellPath() const;
 
 private:

@@ -182,6 +182,7 @@ private slots:
         QTest::newRow("FIFO") << QStringLiteral("fifo") << QByteArray();
         QTest::newRow("huge sparse file") << QStringLiteral("sparse") << QByteArray();
         QTest::newRow("folder") << QStringLiteral("folder") << QByteArray();
+        QTest::newRow("its folder links to a host folder") << QStringLiteral("folder-to-host") << QByteArray();
     }
     void volumePathsStayOnTheVolume()
     {
@@ -212,6 +213,12 @@ private slots:
             QCOMPARE(::mkfifo(image.c_str(), 0644), 0);
         else if (kind == u"folder")
             fs::create_directories(image);
+        if (kind == u"folder-to-host") {
+            fs::create_directories(m_root / "host-folder");
+            writeFile(m_root / "host-folder/DefaultDesktop.jpg", "host image");
+            fs::remove_all(services);
+            fs::create_directory_symlink(m_root / "host-folder", services);
+        }
         if (kind == u"sparse") {
             writeFile(image, "x");
             fs::resize_file(image, uintmax_t(kMaxVolumeFileBytes) + 1);
@@ -222,7 +229,17 @@ private slots:
                                       .child(QStringLiteral("Library"))
                                       .child(QStringLiteral("CoreServices"))
                                       .child(QStringLiteral("DefaultDesktop.jpg"));
+        if (handle.isEmpty()) {
+            // The walk stopped at a folder that does not resolve inside the volume.
+            QVERIFY(content.isEmpty());
+            QCOMPARE(kind, QStringLiteral("folder-to-host"));
+            QVERIFY(fs::is_empty(m_root / "home"));
+            return;
+        }
         QVERIFY(handle.nativePath() == image);
+        // A command is given the path resolution found, which never leaves the volume.
+        QVERIFY(handle.resolvedPath().native().starts_with(volume.native() + '/'));
+        QCOMPARE(readBackThroughShell(handle.shellPath()), QByteArray::fromStdString(handle.resolvedPath().native()));
         const bool readable = !content.isEmpty();
         QCOMPARE(handle.isRegularFile(kMaxVolumeFileBytes), readable);
         const auto read = handle.readAll(1 << 20);
@@ -236,7 +253,6 @@ private slots:
         if (readable) {
             // A command that follows links itself must be given the file resolution found.
             QCOMPARE(QByteArray::fromStdString(readFile(handle.resolvedPath())), content);
-            QVERIFY(handle.resolvedPath().native().starts_with(volume.native()));
         }
         // ".." from the volume's root is the root itself.
         QVERIFY(FileHandle::volumeRoot(volume).parent().isEmpty());
