@@ -29,6 +29,7 @@
 #include <set>
 #include <spawn.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -174,6 +175,7 @@ enum class Change {
     ImageLinksInsideVolume,
     ArtFileLinksToDevZero,
     ArtFileIsFifo,
+    ArtFileIsZeroDevice,
     HugeSparseArtFile,
     HugeSparseVersionFile,
     VersionFileIsFifo,
@@ -349,6 +351,7 @@ private slots:
         row("art file links to /dev/zero", "10.8", Change::ArtFileLinksToDevZero, p272, true, {linen});
         row("art file is a FIFO", "10.8", Change::ArtFileIsFifo, p272, true, {linen});
         row("10.7.4 art file is a FIFO", "10.7.4", Change::ArtFileIsFifo, p267, true, {linen});
+        row("art file is a zero device", "10.8", Change::ArtFileIsZeroDevice, p272, true, {linen});
         row("huge sparse art file", "10.8", Change::HugeSparseArtFile, p272, true, {linen});
         row("huge sparse version file", "10.6", Change::HugeSparseVersionFile, refused, true, {});
         row("version file is a FIFO", "10.6", Change::VersionFileIsFifo, refused, true, {});
@@ -394,6 +397,11 @@ private slots:
             fs::remove(scene.system(kArtFile));
             QCOMPARE(::mkfifo(scene.system(kArtFile).c_str(), 0644), 0);
             break;
+        case Change::ArtFileIsZeroDevice:
+            fs::remove(scene.system(kArtFile));
+            if (::mknod(scene.system(kArtFile).c_str(), S_IFCHR | 0644, makedev(1, 5)) != 0)
+                QSKIP("making a device node needs the right to do so");
+            break;
         case Change::HugeSparseArtFile:
             fs::resize_file(scene.system(kArtFile), uintmax_t(kMaxVolumeFileBytes) + 1);
             break;
@@ -424,7 +432,7 @@ private slots:
 
         // Nothing that could not be checked ran: a refused art file is never handed to cp.
         if (change == Change::ArtFileLinksToDevZero || change == Change::ArtFileIsFifo
-            || change == Change::HugeSparseArtFile)
+            || change == Change::ArtFileIsZeroDevice || change == Change::HugeSparseArtFile)
             QCOMPARE(start.commands(), QList<QByteArray>());
         QVERIFY(snapshot(scene.root()) == volumeBefore);
         QCOMPARE(readBytes(scene.hostSecret()), secret);

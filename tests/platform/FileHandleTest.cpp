@@ -8,6 +8,7 @@
 #include <fstream>
 #include <memory>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -180,6 +181,7 @@ private slots:
         QTest::newRow("dot-dot link climbing out") << QStringLiteral("climbing") << QByteArray("volume's own os-release");
         QTest::newRow("link to /dev/zero") << QStringLiteral("dev-zero") << QByteArray();
         QTest::newRow("FIFO") << QStringLiteral("fifo") << QByteArray();
+        QTest::newRow("zero device on the volume") << QStringLiteral("device") << QByteArray();
         QTest::newRow("huge sparse file") << QStringLiteral("sparse") << QByteArray();
         QTest::newRow("folder") << QStringLiteral("folder") << QByteArray();
         QTest::newRow("its folder links to a host folder") << QStringLiteral("folder-to-host") << QByteArray();
@@ -213,6 +215,8 @@ private slots:
             QCOMPARE(::mkfifo(image.c_str(), 0644), 0);
         else if (kind == u"folder")
             fs::create_directories(image);
+        if (kind == u"device" && ::mknod(image.c_str(), S_IFCHR | 0644, makedev(1, 5)) != 0)
+            QSKIP("making a device node needs the right to do so");
         if (kind == u"folder-to-host") {
             fs::create_directories(m_root / "host-folder");
             writeFile(m_root / "host-folder/DefaultDesktop.jpg", "host image");
