@@ -1,10 +1,8 @@
 #include "HostPlatform.h"
 
-#include <QFileInfo>
-
-QString launcherBesides(const QString& executable)
+std::filesystem::path launcherBesides(const std::filesystem::path& executable)
 {
-    return QFileInfo(executable).absolutePath() + QStringLiteral("/sceneva-launcher");
+    return std::filesystem::absolute(executable).parent_path() / "sceneva-launcher";
 }
 
 HostPlatform::HostPlatform(HostOptions options, Scheduler* scheduler, Dialogs* dialogs)

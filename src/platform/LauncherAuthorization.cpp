@@ -196,8 +196,8 @@ private:
 
 } // namespace
 
-LauncherAuthorization::LauncherAuthorization(QString launcher, QString elevator)
-    : m_launcher(QFile::encodeName(launcher))
+LauncherAuthorization::LauncherAuthorization(std::filesystem::path launcher, QString elevator)
+    : m_launcher(QByteArray::fromStdString(launcher.native()))
     , m_elevator(QFile::encodeName(elevator))
 {
 }

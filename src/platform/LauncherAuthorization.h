@@ -3,6 +3,7 @@
 #include "AuthorizationServices.h"
 
 #include <QString>
+#include <filesystem>
 
 // Authorization off the Mac: every command goes through the program's launcher, started either
 // under an elevation tool (pkexec, which asks for an administrator's password through polkit) or
@@ -12,7 +13,12 @@
 class LauncherAuthorization : public AuthorizationServices {
 public:
     // elevator: the elevation tool's path or name on PATH; empty runs the launcher directly.
-    LauncherAuthorization(QString launcher, QString elevator);
+    // launcher: the launcher executable, in its exact bytes.
+    LauncherAuthorization(std::filesystem::path launcher, QString elevator);
+    LauncherAuthorization(const QString& launcher, QString elevator)
+        : LauncherAuthorization(std::filesystem::path(launcher.toStdString()), std::move(elevator))
+    {
+    }
 
     OSStatus create(AuthorizationRef* reference) override;
     QCoro::Task<ExecuteResult> executeWithPrivileges(AuthorizationRef reference, QByteArray tool,

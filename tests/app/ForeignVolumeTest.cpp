@@ -7,6 +7,8 @@
 #include "support/Processes.h"
 #include "support/TestFiles.h"
 #include "support/TestPlatform.h"
+#include "support/VersionScenes.h"
+#include "support/WindowIdle.h"
 
 #include "app/Startup.h"
 #include "platform/FileHandle.h"
@@ -40,15 +42,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int kStartLimitMs = 20000;
-
-const std::string kJpegImage = "System/Library/CoreServices/DefaultDesktop.jpg";
-const std::string kTiffLogo =
-    "System/Library/CoreServices/SecurityAgentPlugins/loginwindow.bundle/Contents/Resources/applelogo.tif";
-const std::string kLinenLogo = "System/Library/PrivateFrameworks/LoginUIKit.framework/Versions/A/Frameworks/"
-                               "LoginUICore.framework/Versions/A/Resources/appleLinen.png";
-const std::string kArtFile = "System/Library/PrivateFrameworks/CoreUI.framework/Resources/SArtFile.bin";
-const std::string kVersionFile = "System/Library/CoreServices/SystemVersion.plist";
-const std::string kWorking = "Library/com.dravik.sceneva";
 
 const QString kQuit = QStringLiteral("<quit>");
 
@@ -103,19 +96,6 @@ MainWin* findMainWin()
     return nullptr;
 }
 
-// Records what the user sees, in order: message texts, and kQuit for each quit request.
-class SeenDialogs : public Dialogs {
-public:
-    QCoro::Task<> messageBox(QString text) override
-    {
-        events << text;
-        co_return;
-    }
-    void quit() override { events << kQuit; }
-
-    QStringList events;
-};
-
 // One in-process start of the program on the test platform; the window goes before the platform.
 class Start {
 public:
@@ -124,17 +104,16 @@ public:
         HostOptions options = TestPlatform::optionsFor({}, {});
         options.root = root;
         options.home = home;
-        m_test = std::make_unique<TestPlatform>(options);
-        m_platform = std::make_unique<Platform>(
-            Platform{m_test->system, m_test->scheduler, m_dialogs, m_test->runner, m_test->desktop});
         BuiltinPictures::resetForTesting();
-        installPlatform(m_platform.get());
+        m_test = std::make_unique<TestPlatform>(options);
     }
     ~Start()
     {
         drainEvents();
-        while (MainWin* window = findMainWin())
+        while (MainWin* window = findMainWin()) {
+            waitUntilIdle(window);
             delete window;
+        }
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         drainEvents();
         BuiltinPictures::resetForTesting();
@@ -156,14 +135,19 @@ public:
         return true;
     }
 
-    QStringList events() const { return m_dialogs.events; }
+    // What the user saw: each message, then kQuit for each request to quit.
+    QStringList events() const
+    {
+        QStringList seen = m_test->dialogs.messages;
+        for (int i = 0; i < m_test->dialogs.quitRequests; ++i)
+            seen << kQuit;
+        return seen;
+    }
     bool window() const { return m_window; }
     QList<QByteArray> commands() const { return m_test->runner.commands; }
 
 private:
     std::unique_ptr<TestPlatform> m_test;
-    SeenDialogs m_dialogs;
-    std::unique_ptr<Platform> m_platform;
     bool m_window = false;
 };
 
@@ -182,38 +166,39 @@ enum class Change {
     SecondInstance,
 };
 
-// A scratch folder with a copy of a demo volume, a home, and a host file outside both.
-class Scene {
+fs::path pathOf(const QString& path)
+{
+    return path.toStdString();
+}
+
+// A shared scene seen as exact paths, with a file of the host outside the volume and the home.
+class ForeignScene {
 public:
-    explicit Scene(const QString& version)
+    explicit ForeignScene(const QString& version)
+        : m_scene(version)
     {
-        static std::map<QString, std::unique_ptr<DemoVolume>> pristine;
-        auto& volume = pristine[version];
-        if (!volume)
-            volume = std::make_unique<DemoVolume>(version);
-        std::error_code error;
-        fs::copy(volume->root().toStdString(), root(), fs::copy_options::recursive, error);
-        fs::create_directories(home() / "Library/Preferences", error);
-        writeFile(QString::fromStdString(hostSecret().native()), "host secret");
-        m_valid = volume->isValid() && !error;
+        m_valid = m_scene.isValid() && writeFile(m_scene.scratch(QStringLiteral("host-secret")), "host secret");
     }
 
     bool isValid() const { return m_valid; }
-    fs::path scratch() const { return m_dir.path().toStdString(); }
-    fs::path root() const { return scratch() / "volume"; }
-    fs::path home() const { return scratch() / "home"; }
+    fs::path root() const { return pathOf(m_scene.root()); }
+    fs::path home() const { return pathOf(m_scene.home()); }
+    fs::path scratch() const { return root().parent_path(); }
     fs::path hostSecret() const { return scratch() / "host-secret"; }
-    fs::path system(const std::string& relative) const { return root() / relative; }
-    fs::path working(const std::string& relative = {}) const { return home() / kWorking / relative; }
+    fs::path system(const QString& relative) const { return pathOf(m_scene.system(relative)); }
+    fs::path working(const std::string& relative) const
+    {
+        return pathOf(m_scene.working(QString::fromStdString(relative)));
+    }
 
 private:
-    QTemporaryDir m_dir;
+    Scene m_scene;
     bool m_valid = false;
 };
 
 // Every backup the working folder holds must be a whole, plain file of the user running the
 // program: regular, mode 0644, and the bytes of the system file it stands for.
-void verifyBackups(const Scene& scene, const std::map<std::string, fs::path>& expected)
+void verifyBackups(const ForeignScene& scene, const std::map<std::string, fs::path>& expected)
 {
     std::map<std::string, fs::path> found;
     for (const char* folder : {"DefaultDesktop__Apple", "DefaultLogo__Apple"}) {
@@ -333,10 +318,10 @@ private slots:
         const QString p272 = startupFailure(QStringLiteral("A problem has occurred. #272/10.8"));
         const QString p267 = startupFailure(QStringLiteral("A problem has occurred. #267/10.7-4"));
         const QString inUse = startupFailure(homeInUseProblem());
-        const QString image = QString::fromStdString(kJpegImage);
-        const QString tiff = QString::fromStdString(kTiffLogo);
-        const QString linen = QString::fromStdString(kLinenLogo);
-        const QString art = QString::fromStdString(kArtFile);
+        const QString image = kJpegImage;
+        const QString tiff = kTiffLogo;
+        const QString linen = kLinenLogo;
+        const QString art = kArtFile;
 
         const auto row = [](const char* name, const char* version, Change change, const QString& message,
                             bool window, const QStringList& backups) {
@@ -364,10 +349,10 @@ private slots:
         QFETCH(QString, message);
         QFETCH(bool, window);
         QFETCH(QStringList, backups);
-        Scene scene(version);
+        ForeignScene scene(version);
         QVERIFY(scene.isValid());
 
-        const std::string logo = version == u"10.6" ? kTiffLogo : kLinenLogo;
+        const QString logo = version == u"10.6" ? kTiffLogo : kLinenLogo;
         HomeLock otherInstance;
         std::error_code error;
         switch (change) {
@@ -386,7 +371,7 @@ private slots:
             fs::create_symlink(scene.hostSecret(), scene.system(logo));
             break;
         case Change::ImageLinksInsideVolume:
-            fs::rename(scene.system(kJpegImage), scene.system("System/Library/Moved.jpg"));
+            fs::rename(scene.system(kJpegImage), scene.system(QStringLiteral("System/Library/Moved.jpg")));
             fs::create_symlink("/System/Library/Moved.jpg", scene.system(kJpegImage));
             break;
         case Change::ArtFileLinksToDevZero:
@@ -451,10 +436,10 @@ private slots:
         }
         std::map<std::string, fs::path> expectedBackups;
         for (const QString& backup : backups) {
-            const fs::path system = scene.system(backup.toStdString());
-            const bool isImage = backup.toStdString() == kJpegImage || backup.toStdString() == kArtFile;
+            const fs::path system = scene.system(backup);
+            const bool isImage = backup == kJpegImage || backup == kArtFile;
             const fs::path original = change == Change::ImageLinksInsideVolume && isImage
-                                          ? scene.system("System/Library/Moved.jpg")
+                                          ? scene.system(QStringLiteral("System/Library/Moved.jpg"))
                                           : system;
             expectedBackups[std::string(isImage ? "DefaultDesktop__Apple/" : "DefaultLogo__Apple/")
                             + system.filename().native()] = original;
@@ -492,12 +477,12 @@ private slots:
                                     {"--root", root.native(), "--home=" + home.native(), "--screen", "1440x900",
                                      "--elevation", "none"});
         QVERIFY(program > 0);
-        const fs::path working = home / kWorking;
+        const fs::path working = home / pathOf(kWorking);
         const bool started = waitFor(working / "DefaultDesktop__Temp/files/272-2.png", kStartLimitMs);
         if (!started)
             stop(program, SIGKILL);
         QVERIFY2(started, "the art file was not unpacked in the home given");
-        QCOMPARE(readBytes(working / "DefaultDesktop__Apple/SArtFile.bin"), readBytes(root / kArtFile));
+        QCOMPARE(readBytes(working / "DefaultDesktop__Apple/SArtFile.bin"), readBytes(root / pathOf(kArtFile)));
         QVERIFY(fs::exists(home / "Library" / HomeLock::FileName));
         QVERIFY(fs::is_empty(lookAlikeHome));
         QVERIFY(snapshot(lookAlikeRoot) == lookAlikeRootBefore);
