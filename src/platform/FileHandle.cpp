@@ -269,6 +269,20 @@ fs::path FileHandle::resolvedPath() const
     return folderPath.empty() ? fs::path() : folderPath / m_path.filename();
 }
 
+fs::path FileHandle::replacementPath() const
+{
+    const auto& path = require();
+    if (!confined())
+        return path;
+    struct stat info {};
+    const Descriptor item(resolve(O_PATH));
+    const bool folder = item.fd >= 0 && ::fstat(item.fd, &info) == 0 && S_ISDIR(info.st_mode);
+    const fs::path resolved = folder ? pathOf(item.fd) : parent().resolvedPath();
+    if (resolved.empty())
+        throw MissingObject("a path on the volume that does not resolve inside it was used");
+    return folder ? resolved : resolved / path.filename();
+}
+
 bool FileHandle::copyInto(const FileHandle& folder) const
 {
     const auto& source = require();

@@ -64,6 +64,11 @@ public:
     // handle resolves to; for an item that does not exist yet, its resolved folder and its name.
     // Empty when not even the folder resolves.
     std::filesystem::path resolvedPath() const;
+    // The path to give a command that replaces this item. On a volume: a folder as resolved,
+    // anything else in its folder as resolved but under its own name, so that a link there is
+    // replaced itself rather than written through; MissingObject when not even the folder
+    // resolves. Elsewhere the native path.
+    std::filesystem::path replacementPath() const;
 
     const std::filesystem::path& nativePath() const;
     // For display only; names that are not valid UTF-8 show replacement characters.

@@ -10,8 +10,10 @@ namespace {
 
 QByteArray nativeBytes(const FileHandle& file)
 {
-    // The exact bytes of the name: no shell reads it, so nothing is escaped or unescaped.
-    return file.isEmpty() ? QByteArray() : QByteArray::fromStdString(file.nativePath().native());
+    // The exact bytes of the name: no shell reads it, so nothing is escaped or unescaped. A
+    // system path is the one resolution inside the volume found, so the command cannot follow a
+    // link on the volume out to the host.
+    return file.isEmpty() ? QByteArray() : QByteArray::fromStdString(file.replacementPath().native());
 }
 
 } // namespace

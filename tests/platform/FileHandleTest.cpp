@@ -185,6 +185,7 @@ private slots:
         QTest::newRow("huge sparse file") << QStringLiteral("sparse") << QByteArray();
         QTest::newRow("folder") << QStringLiteral("folder") << QByteArray();
         QTest::newRow("its folder links to a host folder") << QStringLiteral("folder-to-host") << QByteArray();
+        QTest::newRow("its folder links inside the volume") << QStringLiteral("folder-inside") << QByteArray("other folder's image");
     }
     void volumePathsStayOnTheVolume()
     {
@@ -217,6 +218,12 @@ private slots:
             fs::create_directories(image);
         if (kind == u"device" && ::mknod(image.c_str(), S_IFCHR | 0644, makedev(1, 5)) != 0)
             QSKIP("making a device node needs the right to do so");
+        if (kind == u"folder-inside") {
+            fs::create_directories(volume / "System/Library/Other");
+            writeFile(volume / "System/Library/Other/DefaultDesktop.jpg", "other folder's image");
+            fs::remove_all(services);
+            fs::create_directory_symlink("/System/Library/Other", services);
+        }
         if (kind == u"folder-to-host") {
             fs::create_directories(m_root / "host-folder");
             writeFile(m_root / "host-folder/DefaultDesktop.jpg", "host image");
@@ -244,6 +251,11 @@ private slots:
         // A command is given the path resolution found, which never leaves the volume.
         QVERIFY(handle.resolvedPath().native().starts_with(volume.native() + '/'));
         QCOMPARE(readBackThroughShell(handle.shellPath()), QByteArray::fromStdString(handle.resolvedPath().native()));
+        // A command that replaces the item replaces it where it lies, a link itself included,
+        // and a command given its folder gets the folder resolution found.
+        QVERIFY(handle.replacementPath() == handle.parent().resolvedPath() / "DefaultDesktop.jpg");
+        QVERIFY(handle.parent().replacementPath() == handle.parent().resolvedPath());
+        QVERIFY(handle.parent().replacementPath().native().starts_with(volume.native() + '/'));
         const bool readable = !content.isEmpty();
         QCOMPARE(handle.isRegularFile(kMaxVolumeFileBytes), readable);
         const auto read = handle.readAll(1 << 20);
