@@ -124,7 +124,7 @@ private slots:
         case NoArtFileTool: {
             const QString bundle = scene.scratch(QStringLiteral("Sceneva.app"));
             QVERIFY(makeBundleWithoutTool(bundle));
-            options.executable = bundle + QStringLiteral("/Contents/MacOS/Sceneva");
+            options.executable = (bundle + QStringLiteral("/Contents/MacOS/Sceneva")).toStdString();
             break;
         }
         }
