@@ -19,7 +19,7 @@ public:
     Result claim(const std::filesystem::path& libraryFolder);
     bool isClaimed() const { return m_file >= 0; }
 
-    static constexpr const char* FileName = ".com.dravik.sceneva.lock";
+    static constexpr const char* FileName = ".sceneva.lock";
 
 private:
     int m_folder = -1;

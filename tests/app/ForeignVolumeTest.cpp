@@ -197,8 +197,8 @@ private:
 };
 
 // Every backup the working folder holds must be a whole, plain file of the user running the
-// program: regular, mode 0644, and the bytes of the system file it stands for.
-void verifyBackups(const ForeignScene& scene, const std::map<std::string, fs::path>& expected)
+// program: regular, mode 0644, and the bytes the system file had before the test changed it.
+void verifyBackups(const ForeignScene& scene, const std::map<std::string, std::string>& expected)
 {
     std::map<std::string, fs::path> found;
     for (const char* folder : {"DefaultDesktop__Apple", "DefaultLogo__Apple"}) {
@@ -207,14 +207,14 @@ void verifyBackups(const ForeignScene& scene, const std::map<std::string, fs::pa
             found[std::string(folder) + '/' + it->path().filename().native()] = it->path();
     }
     QCOMPARE(found.size(), expected.size());
-    for (const auto& [name, source] : expected) {
+    for (const auto& [name, original] : expected) {
         QVERIFY2(found.count(name), name.c_str());
         struct stat info {};
         QCOMPARE(::lstat(found[name].c_str(), &info), 0);
         QVERIFY(S_ISREG(info.st_mode));
         QCOMPARE(int(info.st_mode & 07777), 0644);
         QCOMPARE(info.st_uid, ::getuid());
-        QVERIFY2(readBytes(found[name]) == readBytes(source), name.c_str());
+        QVERIFY2(readBytes(found[name]) == original, name.c_str());
     }
 }
 
@@ -304,6 +304,7 @@ private slots:
         QTest::addColumn<Change>("change");
         QTest::addColumn<QString>("message"); // empty: a normal start
         QTest::addColumn<bool>("window");
+        QTest::addColumn<bool>("laterStart"); // a normal start took the backup before the change
         QTest::addColumn<QStringList>("backups"); // system files (relative to the root) backed up
 
         const QString missingDefault = startupFailure(QStringLiteral(
@@ -324,23 +325,29 @@ private slots:
         const QString art = kArtFile;
 
         const auto row = [](const char* name, const char* version, Change change, const QString& message,
-                            bool window, const QStringList& backups) {
-            QTest::newRow(name) << QString::fromLatin1(version) << change << message << window << backups;
+                            bool window, bool laterStart, const QStringList& backups) {
+            QTest::newRow(name) << QString::fromLatin1(version) << change << message << window << laterStart
+                                << backups;
         };
-        row("set-id login image", "10.6", Change::SetIdImage, {}, true, {image, tiff});
-        row("world-writable linen", "10.8", Change::WorldWritableLinen, {}, true, {art, linen});
+        row("set-id login image", "10.6", Change::SetIdImage, {}, true, false, {image, tiff});
+        row("world-writable linen", "10.8", Change::WorldWritableLinen, {}, true, false, {art, linen});
         // Resolved inside the volume, the host file's path names nothing.
-        row("login image links to a host file", "10.6", Change::ImageLinksToHost, missingDefault, false, {});
-        row("logo links to a host file", "10.6", Change::LogoLinksToHost, p104, true, {image});
-        row("login image links inside the volume", "10.6", Change::ImageLinksInsideVolume, {}, true, {image, tiff});
-        row("art file links to /dev/zero", "10.8", Change::ArtFileLinksToDevZero, p272, true, {linen});
-        row("art file is a FIFO", "10.8", Change::ArtFileIsFifo, p272, true, {linen});
-        row("10.7.4 art file is a FIFO", "10.7.4", Change::ArtFileIsFifo, p267, true, {linen});
-        row("art file is a zero device", "10.8", Change::ArtFileIsZeroDevice, p272, true, {linen});
-        row("huge sparse art file", "10.8", Change::HugeSparseArtFile, p272, true, {linen});
-        row("huge sparse version file", "10.6", Change::HugeSparseVersionFile, refused, true, {});
-        row("version file is a FIFO", "10.6", Change::VersionFileIsFifo, refused, true, {});
-        row("second instance on the home", "10.8", Change::SecondInstance, inUse, false, {});
+        row("login image links to a host file", "10.6", Change::ImageLinksToHost, missingDefault, false, false, {});
+        // A first backup without one of its files is never put in place.
+        row("logo links to a host file", "10.6", Change::LogoLinksToHost, p104, true, false, {});
+        row("login image links inside the volume", "10.6", Change::ImageLinksInsideVolume, {}, true, false,
+            {image, tiff});
+        row("first start, art file links to /dev/zero", "10.8", Change::ArtFileLinksToDevZero, p104, true, false, {});
+        row("first start, art file is a FIFO", "10.8", Change::ArtFileIsFifo, p104, true, false, {});
+        // Later starts copy the art file for the preview, which is checked before cp may run.
+        row("art file links to /dev/zero", "10.8", Change::ArtFileLinksToDevZero, p272, true, true, {art, linen});
+        row("art file is a FIFO", "10.8", Change::ArtFileIsFifo, p272, true, true, {art, linen});
+        row("10.7.4 art file is a FIFO", "10.7.4", Change::ArtFileIsFifo, p267, true, true, {art, linen});
+        row("art file is a zero device", "10.8", Change::ArtFileIsZeroDevice, p272, true, true, {art, linen});
+        row("huge sparse art file", "10.8", Change::HugeSparseArtFile, p272, true, true, {art, linen});
+        row("huge sparse version file", "10.6", Change::HugeSparseVersionFile, refused, true, false, {});
+        row("version file is a FIFO", "10.6", Change::VersionFileIsFifo, refused, true, false, {});
+        row("second instance on the home", "10.8", Change::SecondInstance, inUse, false, false, {});
     }
     void clearMessageOrNormalStart()
     {
@@ -348,9 +355,21 @@ private slots:
         QFETCH(Change, change);
         QFETCH(QString, message);
         QFETCH(bool, window);
+        QFETCH(bool, laterStart);
         QFETCH(QStringList, backups);
         ForeignScene scene(version);
         QVERIFY(scene.isValid());
+        if (laterStart) {
+            Start earlier(scene.root(), scene.home());
+            QVERIFY(earlier.run());
+            QCOMPARE(earlier.events(), QStringList());
+        }
+        std::map<std::string, std::string> originals;
+        for (const QString& backup : backups) {
+            const bool isImage = backup == kJpegImage || backup == kArtFile;
+            originals[std::string(isImage ? "DefaultDesktop__Apple/" : "DefaultLogo__Apple/")
+                      + scene.system(backup).filename().native()] = readBytes(scene.system(backup));
+        }
 
         const QString logo = version == u"10.6" ? kTiffLogo : kLinenLogo;
         HomeLock otherInstance;
@@ -434,17 +453,11 @@ private slots:
             QVERIFY(homeAfter == before);
             return;
         }
-        std::map<std::string, fs::path> expectedBackups;
-        for (const QString& backup : backups) {
-            const fs::path system = scene.system(backup);
-            const bool isImage = backup == kJpegImage || backup == kArtFile;
-            const fs::path original = change == Change::ImageLinksInsideVolume && isImage
-                                          ? scene.system(QStringLiteral("System/Library/Moved.jpg"))
-                                          : system;
-            expectedBackups[std::string(isImage ? "DefaultDesktop__Apple/" : "DefaultLogo__Apple/")
-                            + system.filename().native()] = original;
-        }
-        verifyBackups(scene, expectedBackups);
+        // Backups are whole or not there at all.
+        if (backups.isEmpty())
+            QVERIFY(!fs::exists(scene.working({})));
+        else
+            verifyBackups(scene, originals);
     }
 
     // The program as a user starts it, with a root, a home and a bundle whose names are not
