@@ -24,6 +24,7 @@ echo "fuzz-pictures: building in $work"
 "$cxx" -std=c++20 -O1 -g -fPIC -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
   -DSCENEVA_FUZZ_MAX_PICTURE_PIXELS=4194304 -I "$top/src" \
   "$top/tests/platform/PictureDecoderFuzzer.cpp" "$top/src/platform/Picture.cpp" "$top/src/platform/FileHandle.cpp" \
+  "$top/src/platform/FileSystemSteps.cpp" \
   "${flags[@]}" -o "$work/fuzzer"
 
 # Seeds: one small file of every format and mode, made fresh, and cut-off copies of them.
