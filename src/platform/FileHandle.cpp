@@ -216,6 +216,18 @@ bool FileHandle::isFolder() const
     return lstatOf(require(), &info) && S_ISDIR(info.st_mode);
 }
 
+bool FileHandle::isRegularFile() const
+{
+    struct stat info {};
+    return lstatOf(require(), &info) && S_ISREG(info.st_mode);
+}
+
+qint64 FileHandle::fileSize() const
+{
+    struct stat info {};
+    return lstatOf(require(), &info) && S_ISREG(info.st_mode) ? qint64(info.st_size) : -1;
+}
+
 int FileHandle::count() const
 {
     return int(entries().size());

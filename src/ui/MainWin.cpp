@@ -24,6 +24,8 @@
 #include "app/StartupFailure.h"
 #include "app/VersionGate.h"
 #include "artwork/CurrentArtworkPreview.h"
+#include "jobs/NoLogoTh.h"
+#include "jobs/ReSetTh.h"
 #include "platform/MissingObject.h"
 #include "platform/RepeatingTimer.h"
 #include "privileged/AuthorizationShell.h"
@@ -415,10 +417,12 @@ QCoro::Task<> MainWin::RoundRectangle2_DropObject(FileHandle item)
 
 void MainWin::ButtonNoLogo_Action()
 {
+    startJob(NoLogoTh);
 }
 
 void MainWin::ResetButton_Action()
 {
+    startJob(ReSetTh);
 }
 
 void MainWin::SetButton_Action()

@@ -1,0 +1,68 @@
+#include "JobSteps.h"
+
+#include "app/SystemCode.h"
+#include "platform/Platform.h"
+#include "platform/Scheduler.h"
+#include "ui/MainWin.h"
+#include "ui/ProgressWheel.h"
+
+#include <QLabel>
+
+namespace JobSteps {
+
+bool usesLinenLogo(qint32 code)
+{
+    return (code >= SystemCode::Lion && code < 108) || code == SystemCode::Lion74 || code == SystemCode::MountainLion;
+}
+
+bool usesTiffLogo(qint32 code)
+{
+    return code >= SystemCode::Leopard && code < SystemCode::Lion;
+}
+
+void openStatus(MainWin& window)
+{
+    window.StatusText()->show();
+    window.repaint();
+    platform().scheduler.processEventsOnce();
+}
+
+void closeStatus(MainWin& window)
+{
+    window.StatusText()->hide();
+    window.repaint();
+    window.PWheel()->hide();
+}
+
+QCoro::Task<bool> drawCurrentImage(MainWin& window, qint32 code)
+{
+    if (code == SystemCode::MountainLion)
+        co_return co_await window.DrawCurrentImage10_8();
+    if (code == SystemCode::Lion74)
+        co_return co_await window.DrawCurrentImage10_7_4();
+    if (code == SystemCode::Lion)
+        co_return co_await window.DrawCurrentImage10_7();
+    co_return co_await window.DrawCurrentImage10_56();
+}
+
+void drawCurrentLogo(MainWin& window, qint32 code)
+{
+    if (usesLinenLogo(code))
+        window.DrawCurrentLogo10_7();
+    else
+        window.DrawCurrentLogo();
+}
+
+bool isUsableBackup(const FileHandle& backup)
+{
+    return !backup.isEmpty() && backup.fileSize() > 0;
+}
+
+QCoro::Task<StepOutcome> retryStep(MainWin& window, StepVariant variant, StepPlan plan)
+{
+    if (!plan.source.isEmpty() && !plan.source.exists())
+        co_return StepOutcome::Skipped;
+    co_return co_await retryPrivilegedStep(*window.AuthorizationShell1(), std::move(variant), std::move(plan));
+}
+
+} // namespace JobSteps

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "privileged/PrivilegedStep.h"
+
+#include <QCoro/QCoroTask>
+#include <QtGlobal>
+
+class MainWin;
+
+// The window steps every job shares around its privileged step, and the branch tests that the
+// jobs and their fallbacks both use.
+namespace JobSteps {
+
+// The linen branch of the logo jobs: 10.7 (any point release before 10.8), 10.7.4 and 10.8.
+bool usesLinenLogo(qint32 code);
+// The applelogo.tif branch: 10.5 and 10.6.
+bool usesTiffLogo(qint32 code);
+
+// StatusText shown, the window redrawn, the pending events processed once.
+void openStatus(MainWin& window);
+// StatusText hidden, the window redrawn, PWheel hidden.
+void closeStatus(MainWin& window);
+
+// The current-image preview for the code; false when its failure has ended the program, and the
+// job must stop where it stands.
+QCoro::Task<bool> drawCurrentImage(MainWin& window, qint32 code);
+void drawCurrentLogo(MainWin& window, qint32 code);
+
+// A backup a restore may copy: a regular file (not a link) with something in it. An empty
+// handle, a folder, a link or an empty file would put nothing sound in the system's place.
+bool isUsableBackup(const FileHandle& backup);
+
+// The fallback's step. Beyond retryPrivilegedStep it also skips a source that is not there: a
+// move or copy of nothing could only ask for a password and then change nothing.
+QCoro::Task<StepOutcome> retryStep(MainWin& window, StepVariant variant, StepPlan plan);
+
+} // namespace JobSteps

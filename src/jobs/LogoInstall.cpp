@@ -1,0 +1,69 @@
+#include "LogoInstall.h"
+
+#include "JobSteps.h"
+
+#include "app/ArtworkLocations.h"
+#include "platform/MissingObject.h"
+#include "platform/Picture.h"
+#include "platform/Platform.h"
+#include "platform/RepeatingTimer.h"
+#include "platform/Scheduler.h"
+#include "ui/BuiltinPictures.h"
+#include "ui/Canvas.h"
+#include "ui/MainWin.h"
+
+#include <QPushButton>
+#include <QTabWidget>
+
+using namespace std::chrono_literals;
+
+namespace LogoInstall {
+namespace {
+
+bool hasLogoBranch(const MainWin& window)
+{
+    return window.TabMenu()->currentIndex() == 1
+        && (JobSteps::usesLinenLogo(window.SysVer) || JobSteps::usesTiffLogo(window.SysVer));
+}
+
+QCoro::Task<> closingSteps(MainWin& window, const StepVariant& variant)
+{
+    const ArtworkLocations at(platform().system, window.SysVer);
+    co_await window.SubfolderDeleteLoop(at.logoTemp());
+    if (variant.restartsTimer)
+        window.Timer1()->start();
+    window.SetButton()->setEnabled(false);
+    JobSteps::drawCurrentLogo(window, window.SysVer);
+    window.LogoNew()->setBackdrop(BuiltinPictures::NoLG());
+    JobSteps::closeStatus(window);
+}
+
+} // namespace
+
+QCoro::Task<> run(MainWin& window, StepPlan& plan, StepVariant variant)
+{
+    if (!hasLogoBranch(window))
+        co_return;
+    JobSteps::openStatus(window);
+    const ArtworkLocations at(platform().system, window.SysVer);
+    // Known before the file exists, so that the fallback can retry the move.
+    plan.source = at.logoStaging();
+    plan.staged = plan.source;
+    plan.destination = at.logoFile();
+    if (!savePng(requirePicture(window.MyLogo), plan.staged))
+        throw MissingObject("staged logo");
+    co_await platform().scheduler.pause(500ms);
+    co_await runPrivilegedStep(*window.AuthorizationShell1(), variant, plan);
+    co_await closingSteps(window, variant);
+}
+
+QCoro::Task<> fallback(MainWin& window, StepPlan& plan)
+{
+    if (!hasLogoBranch(window))
+        co_return;
+    const StepVariant variant = JobSteps::usesTiffLogo(window.SysVer) ? StepVariants::LogoFallback10_56 : StepVariants::Logo;
+    co_await JobSteps::retryStep(window, variant, plan);
+    co_await closingSteps(window, variant);
+}
+
+} // namespace LogoInstall

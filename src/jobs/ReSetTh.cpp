@@ -1,0 +1,127 @@
+#include "ReSetTh.h"
+
+#include "JobSteps.h"
+
+#include "app/ArtworkLocations.h"
+#include "platform/Dialogs.h"
+#include "platform/Platform.h"
+#include "platform/RepeatingTimer.h"
+#include "platform/Scheduler.h"
+#include "privileged/PrivilegedStep.h"
+#include "ui/MainWin.h"
+
+#include <QTabWidget>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+enum class Branch { None, Image, LinenLogo, TiffLogo };
+
+Branch chooseBranch(const MainWin& window)
+{
+    const int tab = window.TabMenu()->currentIndex();
+    if (tab == 0)
+        return Branch::Image;
+    if (tab == 1 && JobSteps::usesLinenLogo(window.SysVer))
+        return Branch::LinenLogo;
+    if (tab == 1 && JobSteps::usesTiffLogo(window.SysVer))
+        return Branch::TiffLogo;
+    return Branch::None;
+}
+
+QString missingBackupMessage(Branch branch, const FileHandle& backup)
+{
+    const QString what = branch == Branch::Image ? QStringLiteral("login image") : QStringLiteral("login logo");
+    QString text = QStringLiteral("The original %1 cannot be restored: its backup is missing or damaged.").arg(what);
+    if (!backup.isEmpty())
+        text += QStringLiteral("\n\n") + backup.displayPath();
+    return text + QStringLiteral("\n\nNothing was changed.");
+}
+
+// The copy itself, or the message that there is nothing sound to copy; no password is asked
+// for a copy that could only fail or put a broken file in the system's place.
+QCoro::Task<> restoreStep(MainWin& window, Branch branch, StepVariant variant, const StepPlan& plan)
+{
+    if (!JobSteps::isUsableBackup(plan.source)) {
+        co_await platform().dialogs.messageBox(missingBackupMessage(branch, plan.source));
+        co_return;
+    }
+    co_await runPrivilegedStep(*window.AuthorizationShell1(), std::move(variant), plan);
+}
+
+// Timer1 back on, then the preview. In the body the art-file systems empty the staging folder
+// first, because the preview copies the art file there and unpacks it anew; the fallback skips
+// that and the pauses around the preview. False when the preview ended the program.
+QCoro::Task<bool> imageClosing(MainWin& window, bool inBody)
+{
+    Scheduler& scheduler = platform().scheduler;
+    const qint32 code = window.SysVer;
+    window.Timer1()->start();
+    co_await scheduler.pause(200ms);
+    const ArtworkLocations at(platform().system, code);
+    const bool reunpack = inBody && at.usesArtFile();
+    if (reunpack) {
+        co_await window.SubfolderDeleteLoop(at.desktopTemp());
+        co_await scheduler.pause(200ms);
+    }
+    if (!co_await JobSteps::drawCurrentImage(window, code))
+        co_return false;
+    if (reunpack)
+        co_await scheduler.pause(200ms);
+    JobSteps::closeStatus(window);
+    co_return true;
+}
+
+void logoClosing(MainWin& window, const StepVariant& variant)
+{
+    if (variant.restartsTimer)
+        window.Timer1()->start();
+    JobSteps::drawCurrentLogo(window, window.SysVer);
+    JobSteps::closeStatus(window);
+}
+
+QCoro::Task<> restoreBody(MainWin& window, StepPlan& plan)
+{
+    Scheduler& scheduler = platform().scheduler;
+    const Branch branch = chooseBranch(window);
+    if (branch == Branch::None)
+        co_return;
+    const ArtworkLocations at(platform().system, window.SysVer);
+    JobSteps::openStatus(window);
+    if (branch == Branch::Image) {
+        co_await scheduler.pause(200ms);
+        plan.source = at.imageBackup();
+        plan.destination = at.imageFolder();
+        co_await scheduler.pause(200ms);
+        co_await restoreStep(window, branch, StepVariants::Restore, plan);
+        co_await imageClosing(window, true);
+        co_return;
+    }
+    plan.source = at.logoBackup();
+    plan.destination = at.logoFile();
+    co_await restoreStep(window, branch, StepVariants::Restore, plan);
+    logoClosing(window, StepVariants::Restore);
+}
+
+QCoro::Task<> restoreFallback(MainWin& window, StepPlan& plan)
+{
+    const Branch branch = chooseBranch(window);
+    if (branch == Branch::None)
+        co_return;
+    const StepVariant variant = branch == Branch::TiffLogo ? StepVariants::RestoreLogoFallback10_56 : StepVariants::Restore;
+    if (JobSteps::isUsableBackup(plan.source))
+        co_await JobSteps::retryStep(window, variant, plan);
+    if (branch == Branch::Image)
+        co_await imageClosing(window, false);
+    else
+        logoClosing(window, variant);
+}
+
+} // namespace
+
+QCoro::Task<> ReSetTh(MainWin& window)
+{
+    co_await runWithMissingObjectFallback([&window](StepPlan& plan) { return restoreBody(window, plan); },
+                                          [&window](StepPlan& plan) { return restoreFallback(window, plan); });
+}

@@ -1,0 +1,190 @@
+#include "SetTh.h"
+
+#include "JobSteps.h"
+#include "LogoInstall.h"
+
+#include "app/ArtworkLocations.h"
+#include "app/SystemCode.h"
+#include "artwork/ArtFileBridge.h"
+#include "artwork/ScreenFitting.h"
+#include "platform/Dialogs.h"
+#include "platform/MissingObject.h"
+#include "platform/Platform.h"
+#include "platform/RepeatingTimer.h"
+#include "platform/Scheduler.h"
+#include "ui/BuiltinPictures.h"
+#include "ui/ImageWell.h"
+#include "ui/MainWin.h"
+#include "ui/PictureIntake.h"
+
+#include <QPushButton>
+#include <QTabWidget>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+const QString kNotPrepared = QStringLiteral(
+    "The new login image could not be prepared, so nothing was installed.\n\nThe system's login image is unchanged.");
+const QString kNotShown = QStringLiteral(
+    "The picture shown as the new login image is not the file that would be installed.\n\n"
+    "Please drop the picture again.");
+
+// Why the branch stopped before its step, if it did; the closing steps run either way.
+enum class Prepared { Ready, Stopped };
+
+// Pfad is what a drop last tried, also a drop that was refused while the earlier picture
+// stayed in the preview; the file may also have changed since its drop. Only a file that gives
+// exactly the preview the user sees is installed. A file that has gone is a missing object,
+// as the fitting would find.
+QCoro::Task<Prepared> confirmShownPicture(MainWin& window, const FileHandle& picture)
+{
+    if (picture.isEmpty() || !picture.exists())
+        throw MissingObject("the chosen login image has gone");
+    const Picture shown = window.IWNew()->picture();
+    const Picture again = PictureIntake::imagePreview(picture);
+    if (shown && again && shown != BuiltinPictures::NoIMG() && *shown == *again)
+        co_return Prepared::Ready;
+    co_await platform().dialogs.messageBox(kNotShown);
+    co_return Prepared::Stopped;
+}
+
+// Only a staged file that was really written may be moved: a move of nothing would ask for a
+// password and then change nothing, and a leftover would install an earlier picture.
+QCoro::Task<Prepared> confirmStaged(const FileHandle& staged)
+{
+    if (!staged.isEmpty() && staged.fileSize() > 0)
+        co_return Prepared::Ready;
+    co_await platform().dialogs.messageBox(kNotPrepared);
+    co_return Prepared::Stopped;
+}
+
+void fitOrThrow(ScreenFitting::Result result)
+{
+    if (result == ScreenFitting::Result::PictureGone)
+        throw MissingObject("the chosen login image has gone");
+}
+
+QCoro::Task<> artFileBranch(MainWin& window, StepPlan& plan)
+{
+    Scheduler& scheduler = platform().scheduler;
+    const qint32 code = window.SysVer;
+    const ArtworkLocations at(platform().system, code);
+    const FileHandle tool = at.artFileTool();
+    if (tool.isEmpty() || !tool.exists()) {
+        const QString issue = code == SystemCode::MountainLion ? QStringLiteral("Issue # 1080") : QStringLiteral("Issue # 10748");
+        co_await platform().dialogs.messageBox(issue);
+        co_return;
+    }
+    ScreenFitting::Result fitted = ScreenFitting::Result::NoTargetFolder;
+    if (code == SystemCode::MountainLion)
+        fitted = co_await window.Kuchikkon10_8();
+    else
+        fitted = co_await window.Kuchikkon10_7_4();
+    fitOrThrow(fitted);
+    co_await scheduler.pause(200ms);
+    // A repacked file left by an earlier run must never be moved in place of this one.
+    const FileHandle repacked = at.repackedArtFile();
+    if (!repacked.isEmpty() && repacked.exists())
+        repacked.remove();
+    co_await ArtFileBridge(at).repack();
+    co_await scheduler.pause(1000ms);
+    plan.source = repacked;
+    plan.staged = repacked;
+    plan.destination = at.imageFile();
+    if (co_await confirmStaged(plan.source) == Prepared::Stopped)
+        co_return;
+    co_await runPrivilegedStep(*window.AuthorizationShell1(), StepVariants::ArtFileImage, plan);
+}
+
+QCoro::Task<> textureBranch(MainWin& window, StepPlan& plan)
+{
+    Scheduler& scheduler = platform().scheduler;
+    const ArtworkLocations at(platform().system, window.SysVer);
+    const ScreenFitting::Result fitted = co_await window.Kuchikkon();
+    fitOrThrow(fitted);
+    co_await scheduler.pause(200ms);
+    plan.source = at.imageStaging();
+    plan.staged = plan.source;
+    plan.destination = at.imageFolder();
+    co_await scheduler.pause(200ms);
+    if (co_await confirmStaged(plan.source) == Prepared::Stopped)
+        co_return;
+    co_await runPrivilegedStep(*window.AuthorizationShell1(), StepVariants::PlainImage, plan);
+}
+
+// 10.5 and 10.6 take the dropped file's own bytes, whatever its format, under the system name.
+QCoro::Task<> jpegBranch(MainWin& window, StepPlan& plan, const FileHandle& picture)
+{
+    Scheduler& scheduler = platform().scheduler;
+    const ArtworkLocations at(platform().system, window.SysVer);
+    const FileHandle temp = at.desktopTemp();
+    if (!picture.copyInto(temp))
+        throw MissingObject("the chosen login image could not be copied");
+    co_await scheduler.pause(200ms);
+    FileHandle copy = temp.child(picture.name());
+    plan.staged = copy;
+    if (!copy.rename(WorkingNames::OldImage))
+        throw MissingObject("the copy of the chosen login image could not be renamed");
+    plan.source = copy;
+    plan.staged = copy;
+    plan.destination = at.imageFolder();
+    co_await scheduler.pause(200ms);
+    if (co_await confirmStaged(plan.source) == Prepared::Stopped)
+        co_return;
+    co_await runPrivilegedStep(*window.AuthorizationShell1(), StepVariants::PlainImage, plan);
+}
+
+// False when the preview ended the program.
+QCoro::Task<bool> imageClosing(MainWin& window)
+{
+    const ArtworkLocations at(platform().system, window.SysVer);
+    co_await window.SubfolderDeleteLoop(at.desktopTemp());
+    window.Timer1()->start();
+    co_await platform().scheduler.pause(200ms);
+    window.SetButton()->setEnabled(false);
+    if (!co_await JobSteps::drawCurrentImage(window, window.SysVer))
+        co_return false;
+    window.IWNew()->setPicture(BuiltinPictures::NoIMG());
+    JobSteps::closeStatus(window);
+    co_return true;
+}
+
+QCoro::Task<> imageBody(MainWin& window, StepPlan& plan)
+{
+    JobSteps::openStatus(window);
+    co_await platform().scheduler.pause(200ms);
+    const FileHandle picture = window.Pfad;
+    const qint32 code = window.SysVer;
+    if (co_await confirmShownPicture(window, picture) == Prepared::Ready) {
+        if (code == SystemCode::MountainLion || code == SystemCode::Lion74)
+            co_await artFileBranch(window, plan);
+        else if (code == SystemCode::Lion)
+            co_await textureBranch(window, plan);
+        else
+            co_await jpegBranch(window, plan, picture);
+    }
+    co_await imageClosing(window);
+}
+
+QCoro::Task<> imageFallback(MainWin& window, StepPlan& plan)
+{
+    co_await JobSteps::retryStep(window, StepVariants::PlainImage, plan);
+    co_await imageClosing(window);
+}
+
+} // namespace
+
+QCoro::Task<> SetTh(MainWin& window)
+{
+    // The body takes its path from the tab once; the fallback reads the tab again, as the body's
+    // own test would.
+    const bool imageTab = window.TabMenu()->currentIndex() == 0;
+    co_await runWithMissingObjectFallback(
+        [&window, imageTab](StepPlan& plan) {
+            return imageTab ? imageBody(window, plan) : LogoInstall::run(window, plan, StepVariants::Logo);
+        },
+        [&window](StepPlan& plan) {
+            return window.TabMenu()->currentIndex() == 0 ? imageFallback(window, plan) : LogoInstall::fallback(window, plan);
+        });
+}

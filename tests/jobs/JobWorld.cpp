@@ -1,0 +1,79 @@
+#include "JobWorld.h"
+
+#include "support/DrainEvents.h"
+#include "support/WindowIdle.h"
+
+#include "ui/BuiltinPictures.h"
+#include "ui/MainWin.h"
+
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTest>
+
+namespace {
+constexpr int kOpenLimitMs = 30000;
+constexpr int kJobLimitMs = 30000;
+} // namespace
+
+const QStringList kVersions{"10.5", "10.6", "10.7", "10.7.4", "10.8"};
+
+void addVersionColumn()
+{
+    QTest::addColumn<QString>("version");
+}
+
+JobWorld::JobWorld(const QString& version)
+    : m_scene(version)
+{
+    if (!m_scene.isValid())
+        return;
+    BuiltinPictures::resetForTesting();
+    m_platform = std::make_unique<TestPlatform>(m_scene.options());
+    MainWin* window = MainWin::instance();
+    QSignalSpy opened(window, &MainWin::openSequenceFinished);
+    if (opened.wait(kOpenLimitMs) && waitUntilIdle(window))
+        m_window = window;
+}
+
+JobWorld::~JobWorld()
+{
+    drainEvents();
+    if (MainWin* window = m_window) {
+        waitUntilIdle(window);
+        delete window;
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    m_platform.reset();
+    BuiltinPictures::resetForTesting();
+}
+
+void JobWorld::showTab(int index)
+{
+    QTabBar* bar = m_window->TabMenu()->tabBar();
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(index).center());
+}
+
+bool JobWorld::click(QPushButton* button)
+{
+    QTest::mouseClick(button, Qt::LeftButton);
+    return waitUntilIdle(m_window, kJobLimitMs);
+}
+
+void JobWorld::clearLog()
+{
+    m_platform->log.entries.clear();
+    m_platform->dialogs.messages.clear();
+    m_platform->authorization.calls.clear();
+}
+
+QStringList JobWorld::steps() const
+{
+    return m_platform->log.only({"pause", "message", "privileged"});
+}
+
+QString JobWorld::privileged(const QString& command, const QString& source, const QString& destination)
+{
+    return QStringLiteral("privileged %1 -f %2 %3").arg(command, source, destination);
+}

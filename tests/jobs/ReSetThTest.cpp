@@ -1,0 +1,296 @@
+// The restore job through the real window on every system generation: the backup copied back
+// by the real launcher, the cancelled and refused password, a missing backup, and a preview
+// that ends the program.
+
+#include "JobWorld.h"
+
+#include "support/TestFiles.h"
+#include "support/WindowIdle.h"
+
+#include "platform/RepeatingTimer.h"
+#include "ui/BuiltinPictures.h"
+#include "ui/Canvas.h"
+#include "ui/ImageWell.h"
+#include "ui/MainWin.h"
+#include "privileged/AuthorizationShell.h"
+#include "ui/ProgressWheel.h"
+
+#include <QBuffer>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+
+namespace {
+
+const QString kWrongPassword = QStringLiteral("Wrong password.\n\nPlease try it later again.");
+
+bool usesArtFile(const Generation& g)
+{
+    return !g.previewEntry.isEmpty();
+}
+
+QString folderOf(const QString& path)
+{
+    return path.left(path.lastIndexOf(u'/'));
+}
+
+// What one restore does around its copy, in order. The art-file preview copies the art file
+// (200 ms) and unpacks it (1000 ms) after the staging folder was emptied.
+QStringList restoreSteps(const JobWorld& world, int tab, const QStringList& step)
+{
+    const Generation& g = world.generation();
+    if (tab == 1)
+        return step;
+    QStringList steps{"pause 200", "pause 200"};
+    steps << step << "pause 200";
+    if (usesArtFile(g))
+        steps << "pause 200" << "pause 200" << "pause 1000" << "pause 200";
+    return steps;
+}
+
+QByteArray pngBytes(Qt::GlobalColor colour)
+{
+    QImage image(64, 48, QImage::Format_ARGB32);
+    image.fill(colour);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+QStringList copyStep(const JobWorld& world, int tab)
+{
+    const Generation& g = world.generation();
+    const Scene& s = world.scene();
+    if (tab == 0)
+        return {JobWorld::privileged("/bin/cp", s.imageBackup(), folderOf(s.system(g.image))), "pause 800"};
+    return {JobWorld::privileged("/bin/cp", s.logoBackup(), s.system(g.logo)), "pause 800"};
+}
+
+// Every generation on both tabs.
+void versionsAndTabs()
+{
+    addVersionColumn();
+    QTest::addColumn<int>("tab");
+    for (const QString& version : kVersions) {
+        QTest::newRow(qPrintable(version + QStringLiteral(" image"))) << version << 0;
+        QTest::newRow(qPrintable(version + QStringLiteral(" logo"))) << version << 1;
+    }
+}
+
+// The window after every restore that ran its closing steps: the job's own traces gone, the
+// channel polled again, the user's new pictures untouched. Timer1 is switched back on after the
+// copy; the art-file preview's pauses are long enough for its tick to read the command's end,
+// which switches it off again.
+void checkClosedWindow(MainWin& window)
+{
+    QVERIFY(!window.StatusText()->isVisible());
+    QVERIFY(!window.PWheel()->isVisible());
+    QVERIFY(window.Timer1()->isActive() || !window.AuthorizationShell1()->isLive());
+    QCOMPARE(window.IWNew()->picture(), BuiltinPictures::NoIMG());
+    QCOMPARE(window.LogoNew()->backdrop(), BuiltinPictures::NoLG());
+    QVERIFY(!window.SetButton()->isEnabled());
+}
+
+} // namespace
+
+class ReSetThTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void aRestoreBringsTheBackupBackAndASecondOneChangesNothing_data() { versionsAndTabs(); }
+    void aRestoreBringsTheBackupBackAndASecondOneChangesNothing()
+    {
+        QFETCH(QString, version);
+        QFETCH(int, tab);
+        JobWorld world(version);
+        QVERIFY(world.isValid());
+        const Generation& g = world.generation();
+        const QString system = world.scene().system(tab == 0 ? g.image : g.logo);
+        const QString backup = tab == 0 ? world.scene().imageBackup() : world.scene().logoBackup();
+        const QStringList backupsBefore = digest(world.scene().working(QStringLiteral("DefaultDesktop__Apple")))
+                                        + digest(world.scene().working(QStringLiteral("DefaultLogo__Apple")));
+        QVERIFY(writeFile(system, "changed by an earlier install"));
+        world.showTab(tab);
+        const Picture shownBefore = tab == 0 ? world.window().IWCur()->picture() : world.window().LogoCur()->backdrop();
+
+        for (int round = 0; round < 2; ++round) {
+            world.clearLog();
+            QVERIFY(world.click(world.window().ResetButton()));
+            QCOMPARE(bytesOf(system), bytesOf(backup));
+            QCOMPARE(world.steps(), restoreSteps(world, tab, copyStep(world, tab)));
+            checkClosedWindow(world.window());
+        }
+        // The preview was drawn anew from the restored file.
+        const Picture shown = tab == 0 ? world.window().IWCur()->picture() : world.window().LogoCur()->backdrop();
+        QVERIFY(shown);
+        QVERIFY(shown != shownBefore);
+        QCOMPARE(digest(world.scene().working(QStringLiteral("DefaultDesktop__Apple")))
+                     + digest(world.scene().working(QStringLiteral("DefaultLogo__Apple"))),
+                 backupsBefore);
+        if (usesArtFile(g) && tab == 0)
+            QVERIFY(QFile::exists(world.scene().working(QStringLiteral("DefaultDesktop__Temp/files/")
+                                                        + g.previewEntry)));
+    }
+
+    void aCancelledOrRefusedPasswordLeavesTheSystemFile_data()
+    {
+        addVersionColumn();
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QStringList>("messages");
+        for (const QString& version : kVersions) {
+            for (int tab : {0, 1}) {
+                const QString name = version + (tab == 0 ? QStringLiteral(" image") : QStringLiteral(" logo"));
+                QTest::newRow(qPrintable(name + QStringLiteral(", cancelled"))) << version << tab << -60006 << QStringList();
+                QTest::newRow(qPrintable(name + QStringLiteral(", wrong password")))
+                    << version << tab << -60005 << QStringList{kWrongPassword};
+            }
+        }
+    }
+    void aCancelledOrRefusedPasswordLeavesTheSystemFile()
+    {
+        QFETCH(QString, version);
+        QFETCH(int, tab);
+        QFETCH(int, status);
+        QFETCH(QStringList, messages);
+        JobWorld world(version);
+        QVERIFY(world.isValid());
+        const Generation& g = world.generation();
+        const QString system = world.scene().system(tab == 0 ? g.image : g.logo);
+        // A picture every preview can read, so the closing steps show what stayed; the art
+        // file stays the system's own, which the scripted refusal never touches either way.
+        if (!(tab == 0 && usesArtFile(g)))
+            QVERIFY(writeFile(system, pngBytes(Qt::red)));
+        const QByteArray systemBefore = bytesOf(system);
+        const QStringList backupsBefore = digest(world.scene().working()).filter(QStringLiteral("__Apple"));
+        world.showTab(tab);
+        world.clearLog();
+        world.platform().authorization.script.push_back(ScriptedStart::refused(status));
+
+        QVERIFY(world.click(world.window().ResetButton()));
+        QCOMPARE(bytesOf(system), systemBefore);
+        QStringList step{copyStep(world, tab).first()};
+        for (const QString& message : messages)
+            step << QStringLiteral("message ") + message;
+        QCOMPARE(world.steps(), restoreSteps(world, tab, step));
+        QCOMPARE(world.platform().dialogs.messages, messages);
+        checkClosedWindow(world.window());
+        QCOMPARE(digest(world.scene().working()).filter(QStringLiteral("__Apple")), backupsBefore);
+    }
+
+    void aMissingOrBrokenBackupIsReportedBeforeAnyPassword_data()
+    {
+        versionsAndTabs();
+    }
+    void aMissingOrBrokenBackupIsReportedBeforeAnyPassword()
+    {
+        QFETCH(QString, version);
+        QFETCH(int, tab);
+        for (const char* breakage : {"missing", "empty", "folder"}) {
+            JobWorld world(version);
+            QVERIFY(world.isValid());
+            const Generation& g = world.generation();
+            const QString system = world.scene().system(tab == 0 ? g.image : g.logo);
+            const QByteArray systemBefore = bytesOf(system);
+            const QString backup = tab == 0 ? world.scene().imageBackup() : world.scene().logoBackup();
+            QVERIFY(QFile::remove(backup));
+            if (qstrcmp(breakage, "empty") == 0)
+                QVERIFY(writeFile(backup, {}));
+            if (qstrcmp(breakage, "folder") == 0)
+                QVERIFY(QDir().mkpath(backup));
+            world.showTab(tab);
+            world.clearLog();
+
+            QVERIFY(world.click(world.window().ResetButton()));
+            QCOMPARE(world.platform().authorization.calls.size(), 0);
+            QCOMPARE(world.platform().dialogs.messages.size(), 1);
+            const QString message = world.platform().dialogs.messages.first();
+            QVERIFY2(message.contains(QStringLiteral("backup is missing or damaged")), qPrintable(message));
+            QVERIFY(message.contains(backup));
+            QVERIFY(message.contains(tab == 0 ? QStringLiteral("login image") : QStringLiteral("login logo")));
+            QCOMPARE(bytesOf(system), systemBefore);
+            checkClosedWindow(world.window());
+        }
+    }
+
+    void aRestoreLeavesTheChosenNewPicturesAlone()
+    {
+        JobWorld world(QStringLiteral("10.8"));
+        QVERIFY(world.isValid());
+        MainWin& window = world.window();
+        // As a drop leaves them: a chosen picture in both previews, the button enabled.
+        const Picture image = makePicture(QImage(256, 160, QImage::Format_ARGB32));
+        const Picture logo = makePicture(QImage(90, 90, QImage::Format_ARGB32));
+        window.IWNew()->setPicture(image);
+        window.LogoNew()->setBackdrop(logo);
+        window.MyLogo = logo;
+        window.Pfad = FileHandle("/somewhere/new image.jpg");
+        window.PfadLogo = FileHandle("/somewhere/new logo.png");
+        window.SetButton()->setEnabled(true);
+        for (int tab : {1, 0}) {
+            world.showTab(tab);
+            QVERIFY(world.click(window.ResetButton()));
+            QCOMPARE(window.IWNew()->picture(), image);
+            QCOMPARE(window.LogoNew()->backdrop(), logo);
+            QCOMPARE(window.MyLogo, logo);
+            QCOMPARE(window.Pfad, FileHandle("/somewhere/new image.jpg"));
+            QCOMPARE(window.PfadLogo, FileHandle("/somewhere/new logo.png"));
+            QVERIFY(window.SetButton()->isEnabled());
+        }
+    }
+
+    void aPreviewThatEndsTheProgramEndsTheJobThere_data()
+    {
+        addVersionColumn();
+        QTest::addColumn<QString>("problem");
+        QTest::newRow("10.7.4") << QStringLiteral("10.7.4") << QStringLiteral("#267/10.7-4");
+        QTest::newRow("10.8") << QStringLiteral("10.8") << QStringLiteral("#272/10.8");
+    }
+    void aPreviewThatEndsTheProgramEndsTheJobThere()
+    {
+        QFETCH(QString, version);
+        QFETCH(QString, problem);
+        JobWorld world(version);
+        QVERIFY(world.isValid());
+        // A backup the art-file tool cannot unpack: restored, then the preview gives up.
+        QVERIFY(writeFile(world.scene().imageBackup(), "not an art file"));
+        world.clearLog();
+        QVERIFY(world.click(world.window().ResetButton()));
+        QCOMPARE(world.platform().dialogs.messages.size(), 1);
+        QVERIFY(world.platform().dialogs.messages.first().contains(problem));
+        // The quit closes the window, whose close sequence waited for the job's end.
+        QVERIFY(waitUntilIdle(&world.window()));
+        QCOMPARE(world.platform().dialogs.quitRequests, 1);
+        // No step after the preview: only the close sequence's pause follows its message, and
+        // the status stays as the job left it.
+        const QStringList steps = world.steps();
+        const QString message = QStringLiteral("message ") + world.platform().dialogs.messages.first();
+        QCOMPARE(steps.mid(steps.indexOf(message) + 1), QStringList{"pause 200"});
+        QVERIFY(world.window().StatusText()->isVisible());
+        QVERIFY(world.window().PWheel()->isVisible());
+    }
+
+    void aSecondClickAndAQuitWhileTheJobRunsWaitForIt()
+    {
+        JobWorld world(QStringLiteral("10.6"));
+        QVERIFY(world.isValid());
+        MainWin& window = world.window();
+        QVERIFY(writeFile(world.scene().system(kJpegImage), "changed"));
+        world.clearLog();
+        QTest::mouseClick(window.ResetButton(), Qt::LeftButton);
+        QVERIFY(window.PWheel()->isVisible());
+        QVERIFY(window.StatusText()->isVisible());
+        QTest::mouseClick(window.ResetButton(), Qt::LeftButton);
+        window.close();
+        QCOMPARE(world.platform().dialogs.quitRequests, 0);
+        QVERIFY(waitUntilIdle(&window));
+        QCOMPARE(world.platform().authorization.calls.size(), 1);
+        QCOMPARE(bytesOf(world.scene().system(kJpegImage)), bytesOf(world.scene().imageBackup()));
+        QCOMPARE(world.platform().dialogs.quitRequests, 1);
+    }
+};
+
+QTEST_MAIN(ReSetThTest)
+#include "ReSetThTest.moc"
