@@ -26,6 +26,7 @@
 #include "artwork/CurrentArtworkPreview.h"
 #include "jobs/NoLogoTh.h"
 #include "jobs/ReSetTh.h"
+#include "jobs/SetTh.h"
 #include "platform/MissingObject.h"
 #include "platform/RepeatingTimer.h"
 #include "privileged/AuthorizationShell.h"
@@ -427,6 +428,7 @@ void MainWin::ResetButton_Action()
 
 void MainWin::SetButton_Action()
 {
+    startJob(SetTh);
 }
 
 void MainWin::PushButton1_Action()
@@ -650,4 +652,19 @@ void MainWin::DrawCurrentLogo()
 void MainWin::DrawCurrentLogo10_7()
 {
     drawCurrentLogo(SystemCode::Lion);
+}
+
+QCoro::Task<ScreenFitting::Result> MainWin::Kuchikkon()
+{
+    co_return co_await ScreenFitting::fit(ArtworkLocations(platform().system, SystemCode::Lion), Pfad);
+}
+
+QCoro::Task<ScreenFitting::Result> MainWin::Kuchikkon10_7_4()
+{
+    co_return co_await ScreenFitting::fit(ArtworkLocations(platform().system, SystemCode::Lion74), Pfad);
+}
+
+QCoro::Task<ScreenFitting::Result> MainWin::Kuchikkon10_8()
+{
+    co_return co_await ScreenFitting::fit(ArtworkLocations(platform().system, SystemCode::MountainLion), Pfad);
 }

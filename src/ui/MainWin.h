@@ -1,5 +1,6 @@
 #pragma once
 
+#include "artwork/ScreenFitting.h"
 #include "platform/FileHandle.h"
 #include "platform/Picture.h"
 
@@ -98,6 +99,12 @@ public:
     QCoro::Task<bool> DrawCurrentImage10_8();
     void DrawCurrentLogo();
     void DrawCurrentLogo10_7();
+
+    // Pfad fitted to the screen and written where the install job picks it up: the 10.7
+    // texture, or the two art-file entries of 10.7.4 or 10.8.
+    QCoro::Task<ScreenFitting::Result> Kuchikkon();
+    QCoro::Task<ScreenFitting::Result> Kuchikkon10_7_4();
+    QCoro::Task<ScreenFitting::Result> Kuchikkon10_8();
 
     // The program state; the jobs read and change it here.
     FileHandle Pfad;

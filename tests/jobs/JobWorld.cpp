@@ -4,6 +4,7 @@
 #include "support/WindowIdle.h"
 
 #include "ui/BuiltinPictures.h"
+#include "ui/FileTypes.h"
 #include "ui/MainWin.h"
 
 #include <QPushButton>
@@ -30,6 +31,8 @@ JobWorld::JobWorld(const QString& version)
     if (!m_scene.isValid())
         return;
     BuiltinPictures::resetForTesting();
+    // As the program's start does, so the drop targets know the picture kinds.
+    FileTypes::registerTypes();
     m_platform = std::make_unique<TestPlatform>(m_scene.options());
     MainWin* window = MainWin::instance();
     QSignalSpy opened(window, &MainWin::openSequenceFinished);

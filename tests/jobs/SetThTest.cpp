@@ -1,0 +1,338 @@
+// The install job through the real window on every system generation: a picture dropped on the
+// drop target, then a click on SetButton, with the real launcher moving the staged file into
+// the demo volume. What lands in the system, the window afterwards, refused and cancelled
+// passwords, the fallbacks, and a refused drop whose earlier picture is still shown.
+
+#include "JobWorld.h"
+
+#include "support/DrainEvents.h"
+#include "support/TestFiles.h"
+#include "support/UriListDrop.h"
+#include "support/WindowIdle.h"
+
+#include "privileged/AuthorizationShell.h"
+#include "ui/BuiltinPictures.h"
+#include "ui/Canvas.h"
+#include "ui/ImageWell.h"
+#include "ui/MainWin.h"
+#include "ui/ProgressWheel.h"
+#include "ui/RoundRectangle.h"
+
+#include <QBuffer>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+
+namespace {
+
+const QString kWrongPassword = QStringLiteral("Wrong password.\n\nPlease try it later again.");
+// Blanks, quotes, a backslash and a dollar sign: none may change what a shell or the launcher
+// receives.
+const QString kAwkwardFolder = QStringLiteral("my \"new\" pictures \\ $HOME 'x'");
+
+QByteArray encoded(const QImage& image, const char* format)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format);
+    return bytes;
+}
+
+// A picture with a gradient, so a fitting that cut or stretched it would show.
+QImage gradient(QSize size, bool alpha)
+{
+    QImage image(size, QImage::Format_ARGB32);
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x)
+            image.setPixel(x, y, qRgba(x * 255 / size.width(), y * 255 / size.height(), 128,
+                                       alpha ? (x + y) % 256 : 255));
+    return image;
+}
+
+// Writes the picture into the awkward folder and drops it on target; the drop's handler has run
+// when this returns.
+QString dropPicture(JobWorld& world, QWidget* target, const QString& name, const QByteArray& bytes)
+{
+    const QString path = world.scene().scratch(kAwkwardFolder + u'/' + name);
+    if (!writeFile(path, bytes))
+        return {};
+    const UriListDropResult result = dropUriList(target, fileUri(QFile::encodeName(path)) + "\r\n");
+    drainEvents();
+    waitUntilIdle(&world.window());
+    return result.dropAccepted ? path : QString();
+}
+
+void checkClosedWindow(MainWin& window)
+{
+    QVERIFY(!window.StatusText()->isVisible());
+    QVERIFY(!window.PWheel()->isVisible());
+    QVERIFY(!window.SetButton()->isEnabled());
+    QCOMPARE(window.IWNew()->picture(), BuiltinPictures::NoIMG());
+}
+
+QString folderOf(const QString& path)
+{
+    return path.left(path.lastIndexOf(u'/'));
+}
+
+// The staged file and the step's destination as the log spells them.
+QStringList imageStep(const JobWorld& world)
+{
+    const Generation& g = world.generation();
+    const Scene& s = world.scene();
+    if (!g.previewEntry.isEmpty())
+        return {JobWorld::privileged("/bin/mv", s.working(QStringLiteral("DefaultDesktop__Temp/SArtFile_.bin")),
+                                     s.system(g.image))};
+    return {JobWorld::privileged("/bin/mv", s.working(QStringLiteral("DefaultDesktop__Temp/") + fileName(g.image)),
+                                 folderOf(s.system(g.image)))};
+}
+
+// Everything one image install does, in order, with the step's own lines in the middle.
+QStringList imageSteps(const JobWorld& world, const QStringList& step, bool succeeded)
+{
+    const bool artFile = !world.generation().previewEntry.isEmpty();
+    QStringList steps{"pause 200"};
+    if (artFile)
+        steps << "pause 200" << "pause 200" << "pause 1000";
+    else
+        steps << "pause 200" << "pause 200";
+    steps << step;
+    if (succeeded)
+        steps << (artFile ? "pause 1000" : "pause 800");
+    steps << "pause 200";
+    if (artFile)
+        steps << "pause 200" << "pause 1000";
+    return steps;
+}
+
+} // namespace
+
+class SetThTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void anImageIsInstalledAsTheSystemExpects_data()
+    {
+        addVersionColumn();
+        QTest::addColumn<QByteArray>("format");
+        for (const QString& version : kVersions)
+            QTest::newRow(qPrintable(version)) << version << QByteArray("JPEG");
+        QTest::newRow("10.5 PNG") << QStringLiteral("10.5") << QByteArray("PNG");
+        QTest::newRow("10.6 PNG") << QStringLiteral("10.6") << QByteArray("PNG");
+    }
+    void anImageIsInstalledAsTheSystemExpects()
+    {
+        QFETCH(QString, version);
+        QFETCH(QByteArray, format);
+        JobWorld world(version);
+        QVERIFY(world.isValid());
+        MainWin& window = world.window();
+        const Generation& g = world.generation();
+        const QString system = world.scene().system(g.image);
+        const QByteArray dropped = encoded(gradient(QSize(1920, 1200), false), format.constData());
+        const QString name = format == "PNG" ? QStringLiteral("new login.png") : QStringLiteral("new login.jpg");
+        const QString path = dropPicture(world, window.IWNew(), name, dropped);
+        QVERIFY(!path.isEmpty());
+        QVERIFY(window.SetButton()->isEnabled());
+        const Unpacked before(world.scene().system(kArtFile));
+        world.clearLog();
+
+        QVERIFY(world.click(window.SetButton()));
+        QCOMPARE(world.platform().dialogs.messages, QStringList());
+        QCOMPARE(world.steps(), imageSteps(world, imageStep(world), true));
+        checkClosedWindow(window);
+        // The dropped file is only ever read.
+        QCOMPARE(bytesOf(path), dropped);
+
+        const QByteArray installed = bytesOf(system);
+        if (g.code == 105 || g.code == 106) {
+            QCOMPARE(installed, dropped);
+        } else if (g.code == 107) {
+            QVERIFY(installed.startsWith("\x89PNG"));
+            QCOMPARE(QImage::fromData(installed, "PNG").size(), QSize(1440, 900));
+        } else {
+            const Unpacked after(system);
+            QVERIFY(before.isValid() && after.isValid());
+            QCOMPARE(after.names(), before.names());
+            const QString prefix = g.previewEntry.left(g.previewEntry.indexOf(u'-'));
+            const QString first = prefix + QStringLiteral("-1.png");
+            const QString second = prefix + QStringLiteral("-2.png");
+            for (const QString& entry : after.names()) {
+                const bool changed = entry == first || entry == second;
+                QCOMPARE(bytesOf(after.path(entry)) == bytesOf(before.path(entry)), !changed);
+            }
+            QCOMPARE(bytesOf(after.path(first)), bytesOf(after.path(second)));
+            QVERIFY(bytesOf(after.path(first)).startsWith("\xff\xd8\xff"));
+            QCOMPARE(QImage::fromData(bytesOf(after.path(first)), "JPEG").size(), QSize(1440, 900));
+        }
+        // The preview shows what was installed, and nothing staged is left.
+        QVERIFY(window.IWCur()->picture());
+        QVERIFY(!QFile::exists(world.scene().working(QStringLiteral("DefaultDesktop__Temp/SArtFile_.bin"))));
+    }
+
+    void aLogoIsInstalledAsPngWithItsAlpha_data()
+    {
+        addVersionColumn();
+        for (const QString& version : kVersions)
+            QTest::newRow(qPrintable(version)) << version;
+    }
+    void aLogoIsInstalledAsPngWithItsAlpha()
+    {
+        QFETCH(QString, version);
+        JobWorld world(version);
+        QVERIFY(world.isValid());
+        MainWin& window = world.window();
+        const QString system = world.scene().system(world.generation().logo);
+        world.showTab(1);
+        const QByteArray dropped = encoded(gradient(QSize(80, 60), true), "PNG");
+        QVERIFY(!dropPicture(world, window.RoundRectangle2(), QStringLiteral("logo $1.png"), dropped).isEmpty());
+        QVERIFY(window.SetButton()->isEnabled());
+        const Picture logo = window.MyLogo;
+        QVERIFY(logo);
+        world.clearLog();
+
+        QVERIFY(world.click(window.SetButton()));
+        const QString staged = world.scene().working(QStringLiteral("DefaultLogo__Temp/") + fileName(world.generation().logo));
+        QCOMPARE(world.steps(), (QStringList{"pause 500", JobWorld::privileged("/bin/mv", staged, system), "pause 1000"}));
+        const QByteArray installed = bytesOf(system);
+        QVERIFY(installed.startsWith("\x89PNG"));
+        const QImage image = QImage::fromData(installed, "PNG").convertToFormat(QImage::Format_ARGB32);
+        const QImage expected = logo->convertToFormat(QImage::Format_ARGB32);
+        QCOMPARE(image.size(), expected.size());
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                QCOMPARE(qAlpha(image.pixel(x, y)), qAlpha(expected.pixel(x, y)));
+        QVERIFY(!window.StatusText()->isVisible());
+        QVERIFY(!window.PWheel()->isVisible());
+        QVERIFY(!window.SetButton()->isEnabled());
+        QCOMPARE(window.LogoNew()->backdrop(), BuiltinPictures::NoLG());
+        QCOMPARE(tree(world.scene().working(QStringLiteral("DefaultLogo__Temp"))), QStringList());
+    }
+
+    void aCancelledOrRefusedPasswordLeavesTheSystemImage_data()
+    {
+        addVersionColumn();
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QStringList>("messages");
+        for (const QString& version : kVersions) {
+            const bool artFile = version == "10.7.4" || version == "10.8";
+            QTest::newRow(qPrintable(version + QStringLiteral(", cancelled"))) << version << -60006 << QStringList();
+            QStringList refused{kWrongPassword};
+            if (artFile)
+                refused.prepend(QStringLiteral("Unknown error! -60005"));
+            QTest::newRow(qPrintable(version + QStringLiteral(", wrong password"))) << version << -60005 << refused;
+        }
+    }
+    void aCancelledOrRefusedPasswordLeavesTheSystemImage()
+    {
+        QFETCH(QString, version);
+        QFETCH(int, status);
+        QFETCH(QStringList, messages);
+        JobWorld world(version);
+        QVERIFY(world.isValid());
+        MainWin& window = world.window();
+        const QString system = world.scene().system(world.generation().image);
+        const QByteArray before = bytesOf(system);
+        const QByteArray dropped = encoded(gradient(QSize(1600, 1200), false), "JPEG");
+        const QString path = dropPicture(world, window.IWNew(), QStringLiteral("new.jpg"), dropped);
+        QVERIFY(!path.isEmpty());
+        world.clearLog();
+        world.platform().authorization.script.push_back(ScriptedStart::refused(status));
+
+        QVERIFY(world.click(window.SetButton()));
+        QStringList step = imageStep(world);
+        for (const QString& message : messages)
+            step << QStringLiteral("message ") + message;
+        QCOMPARE(world.steps(), imageSteps(world, step, false));
+        QCOMPARE(bytesOf(system), before);
+        QCOMPARE(bytesOf(path), dropped);
+        checkClosedWindow(window);
+        QVERIFY(!QFile::exists(world.scene().working(QStringLiteral("DefaultDesktop__Temp/SArtFile_.bin"))));
+        QVERIFY(!QFile::exists(world.scene().working(QStringLiteral("DefaultDesktop__Temp/DefaultDesktop.jpg"))));
+    }
+
+    void aPictureThatVanishedFallsBackWithoutAPassword_data()
+    {
+        addVersionColumn();
+        for (const QString& version : kVersions)
+            QTest::newRow(qPrintable(version)) << version;
+    }
+    void aPictureThatVanishedFallsBackWithoutAPassword()
+    {
+        QFETCH(QString, version);
+        JobWorld world(version);
+        QVERIFY(world.isValid());
+        MainWin& window = world.window();
+        const QString system = world.scene().system(world.generation().image);
+        const QByteArray before = bytesOf(system);
+        const QString path = dropPicture(world, window.IWNew(), QStringLiteral("gone.jpg"),
+                                         encoded(gradient(QSize(800, 500), false), "JPEG"));
+        QVERIFY(!path.isEmpty());
+        QVERIFY(QFile::remove(path));
+        world.clearLog();
+        QVERIFY(world.click(window.SetButton()));
+        QCOMPARE(world.platform().authorization.calls.size(), 0);
+        QCOMPARE(world.platform().dialogs.messages, QStringList());
+        QCOMPARE(bytesOf(system), before);
+        checkClosedWindow(window);
+    }
+
+    void aLogoInstallWithoutALogoFallsBackWithoutAPassword()
+    {
+        JobWorld world(QStringLiteral("10.6"));
+        QVERIFY(world.isValid());
+        MainWin& window = world.window();
+        const QString system = world.scene().system(kTiffLogo);
+        const QByteArray before = bytesOf(system);
+        world.showTab(1);
+        // A new logo on show, but no picture behind it.
+        window.LogoNew()->setBackdrop(makePicture(QImage(90, 90, QImage::Format_ARGB32)));
+        window.MyLogo = {};
+        window.SetButton()->setEnabled(true);
+        world.clearLog();
+        QVERIFY(world.click(window.SetButton()));
+        QCOMPARE(world.platform().authorization.calls.size(), 0);
+        QCOMPARE(world.platform().dialogs.messages, QStringList());
+        QCOMPARE(bytesOf(system), before);
+        QCOMPARE(window.LogoNew()->backdrop(), BuiltinPictures::NoLG());
+        QVERIFY(!window.PWheel()->isVisible());
+        QVERIFY(!window.SetButton()->isEnabled());
+    }
+
+    // After a refused drop Pfad names the unreadable file while the preview still shows the
+    // earlier picture; installing the unreadable bytes is what must never happen.
+    void onlyThePictureThePreviewShowsIsInstalled_data()
+    {
+        addVersionColumn();
+        for (const QString& version : kVersions)
+            QTest::newRow(qPrintable(version)) << version;
+    }
+    void onlyThePictureThePreviewShowsIsInstalled()
+    {
+        QFETCH(QString, version);
+        JobWorld world(version);
+        QVERIFY(world.isValid());
+        MainWin& window = world.window();
+        const QString system = world.scene().system(world.generation().image);
+        const QByteArray before = bytesOf(system);
+        QVERIFY(!dropPicture(world, window.IWNew(), QStringLiteral("good.jpg"),
+                             encoded(gradient(QSize(800, 500), false), "JPEG")).isEmpty());
+        const Picture shown = window.IWNew()->picture();
+        dropPicture(world, window.IWNew(), QStringLiteral("broken.jpg"), QByteArray("\xff\xd8\xff not really"));
+        QCOMPARE(world.platform().dialogs.messages.size(), 1); // ERR#601
+        QCOMPARE(window.IWNew()->picture(), shown);
+        QVERIFY(window.SetButton()->isEnabled());
+        world.clearLog();
+
+        QVERIFY(world.click(window.SetButton()));
+        QCOMPARE(world.platform().authorization.calls.size(), 0);
+        QCOMPARE(world.platform().dialogs.messages.size(), 1);
+        QVERIFY(world.platform().dialogs.messages.first().contains(QStringLiteral("drop the picture again")));
+        QCOMPARE(bytesOf(system), before);
+        checkClosedWindow(window);
+    }
+};
+
+QTEST_MAIN(SetThTest)
+#include "SetThTest.moc"
