@@ -5,7 +5,9 @@
 # Writes main-login-image.png, main-login-logo.png, about.png and a message-N.png for every
 # message box, and prints their paths. Brings the tool up to date first. With
 # --drop-image FILE and --drop-logo FILE the pictures are dropped on the two targets first, so
-# the main-window pictures show their previews (or the refusal's message box).
+# the main-window pictures show their previews (or the refusal's message box). --set then
+# installs the dropped picture and --reset restores the original, each rendered afterwards
+# (after-set.png, after-reset.png); the demo volume needs --elevation none, its default there.
 set -euo pipefail
 top="$(cd "$(dirname "$0")/.." && pwd)"
 build="${SCENEVA_BUILD_DIR:-$top/build}"

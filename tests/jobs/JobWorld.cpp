@@ -7,7 +7,9 @@
 #include "ui/FileTypes.h"
 #include "ui/MainWin.h"
 
+#include <QFile>
 #include <QPushButton>
+#include <filesystem>
 #include <QSignalSpy>
 #include <QTabBar>
 #include <QTabWidget>
@@ -25,15 +27,25 @@ void addVersionColumn()
     QTest::addColumn<QString>("version");
 }
 
-JobWorld::JobWorld(const QString& version)
+JobWorld::JobWorld(const QString& version, bool ownBundle)
     : m_scene(version)
 {
     if (!m_scene.isValid())
         return;
+    HostOptions options = m_scene.options();
+    if (ownBundle) {
+        const QString bundle = m_scene.scratch(QStringLiteral("Sceneva.app"));
+        std::error_code error;
+        std::filesystem::copy(SCENEVA_BUNDLE_DIR, QFile::encodeName(bundle).toStdString(),
+                              std::filesystem::copy_options::recursive, error);
+        if (error)
+            return;
+        options.executable = bundle + QStringLiteral("/Contents/MacOS/Sceneva");
+    }
     BuiltinPictures::resetForTesting();
     // As the program's start does, so the drop targets know the picture kinds.
     FileTypes::registerTypes();
-    m_platform = std::make_unique<TestPlatform>(m_scene.options());
+    m_platform = std::make_unique<TestPlatform>(options);
     MainWin* window = MainWin::instance();
     QSignalSpy opened(window, &MainWin::openSequenceFinished);
     if (opened.wait(kOpenLimitMs) && waitUntilIdle(window))

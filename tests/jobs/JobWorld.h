@@ -14,7 +14,8 @@ class QPushButton;
 // backups exist). Jobs run through the real launcher unless the test scripts the start.
 class JobWorld {
 public:
-    explicit JobWorld(const QString& version);
+    // With ownBundle the window runs from a copy of the build's bundle, which the test may change.
+    explicit JobWorld(const QString& version, bool ownBundle = false);
     ~JobWorld();
 
     bool isValid() const { return m_window != nullptr; }
@@ -22,6 +23,8 @@ public:
     TestPlatform& platform() { return *m_platform; }
     const Scene& scene() const { return m_scene; }
     const Generation& generation() const { return m_scene.generation(); }
+    // The Resources folder of the bundle the window runs from, when it is the test's own copy.
+    QString ownResources() const { return m_scene.scratch(QStringLiteral("Sceneva.app/Contents/Resources")); }
 
     // Shows the tab as the user does, by clicking its title.
     void showTab(int index);

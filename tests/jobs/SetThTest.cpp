@@ -332,6 +332,44 @@ private slots:
         QCOMPARE(bytesOf(system), before);
         checkClosedWindow(window);
     }
+
+    // Without the art-file tool nothing can be repacked: its message, no password, and the
+    // closing steps, whose preview cannot unpack either and so ends the program as at start.
+    void aMissingArtFileToolAsksForNoPassword_data()
+    {
+        addVersionColumn();
+        QTest::addColumn<QString>("issue");
+        QTest::addColumn<QString>("problem");
+        QTest::newRow("10.7.4") << QStringLiteral("10.7.4") << QStringLiteral("Issue # 10748") << QStringLiteral("#267/10.7-4");
+        QTest::newRow("10.8") << QStringLiteral("10.8") << QStringLiteral("Issue # 1080") << QStringLiteral("#272/10.8");
+    }
+    void aMissingArtFileToolAsksForNoPassword()
+    {
+        QFETCH(QString, version);
+        QFETCH(QString, issue);
+        QFETCH(QString, problem);
+        JobWorld world(version, true);
+        QVERIFY(world.isValid());
+        MainWin& window = world.window();
+        const QString system = world.scene().system(kArtFile);
+        const QByteArray before = bytesOf(system);
+        const QString path = dropPicture(world, window.IWNew(), QStringLiteral("new.jpg"),
+                                         encoded(gradient(QSize(800, 500), false), "JPEG"));
+        QVERIFY(!path.isEmpty());
+        QVERIFY(QFile::remove(world.ownResources() + QStringLiteral("/BalloonHelp")));
+        world.clearLog();
+
+        QVERIFY(world.click(window.SetButton()));
+        QVERIFY(waitUntilIdle(&window));
+        QCOMPARE(world.platform().authorization.calls.size(), 0);
+        const QStringList messages = world.platform().dialogs.messages;
+        QCOMPARE(messages.size(), 2);
+        QCOMPARE(messages.at(0), issue);
+        QVERIFY(messages.at(1).contains(problem));
+        QCOMPARE(bytesOf(system), before);
+        QVERIFY(!window.SetButton()->isEnabled());
+        QCOMPARE(bytesOf(path).isEmpty(), false);
+    }
 };
 
 QTEST_MAIN(SetThTest)

@@ -1,7 +1,10 @@
 // Starts the program on a volume and home folder given as the program's own options, waits
 // for the main window's open sequence, drops the pictures given (if any) on the two drop
 // targets, and renders the windows to PNG files:
-//   sceneva-screenshot --out DIR [--drop-image FILE] [--drop-logo FILE] [program options]
+//   sceneva-screenshot --out DIR [--drop-image FILE] [--drop-logo FILE] [--set] [--reset]
+//                      [program options]
+// --set clicks the install button after the drops and --reset the restore button after that;
+// each waits for its job and renders the main window again (after-set.png, after-reset.png).
 // Prints the path of every file written; exits non-zero when no window could be rendered.
 
 #include "CapturingDialogs.h"
@@ -11,7 +14,9 @@
 #include "ui/AboutSceneva.h"
 #include "ui/MainWin.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QPushButton>
 #include <QFile>
 #include <QPointer>
 #include <QEventLoop>
@@ -49,6 +54,26 @@ QString takeOption(QStringList& arguments, const QString& name)
         }
     }
     return value;
+}
+
+// Takes --NAME out of the arguments; true when it was there.
+bool takeFlag(QStringList& arguments, const QString& name)
+{
+    const qsizetype before = arguments.size();
+    arguments.removeAll(QStringLiteral("--") + name);
+    return arguments.size() != before;
+}
+
+// Clicks the button as the user would and runs the event loop until the job it started ends.
+void runJob(MainWin* main, QAbstractButton* button)
+{
+    button->click();
+    if (main->isIdle())
+        return;
+    QEventLoop loop;
+    QTimer::singleShot(kOpenSequenceLimit, &loop, &QEventLoop::quit);
+    QObject::connect(main, &MainWin::idle, &loop, &QEventLoop::quit);
+    loop.exec();
 }
 
 // Drops the file as the user would, through the target's own handler; waits while a message
@@ -118,6 +143,8 @@ int main(int argc, char** argv)
     const QString outputFolder = takeOption(arguments, QStringLiteral("out"));
     const QString dropImage = takeOption(arguments, QStringLiteral("drop-image"));
     const QString dropLogo = takeOption(arguments, QStringLiteral("drop-logo"));
+    const bool set = takeFlag(arguments, QStringLiteral("set"));
+    const bool reset = takeFlag(arguments, QStringLiteral("reset"));
     if (outputFolder.isEmpty())
         return fail(QStringLiteral("--out DIR is required"));
     QString error;
@@ -141,8 +168,18 @@ int main(int argc, char** argv)
             drop(main->IWNew_DropObject(fileOption(dropImage)));
         if (!dropLogo.isEmpty())
             drop(main->RoundRectangle2_DropObject(fileOption(dropLogo)));
+        main->TabMenu()->setCurrentIndex(0);
+        if (set && !dialogs.quitRequested()) {
+            runJob(main, main->SetButton());
+            save(main, folder, QStringLiteral("after-set.png"), files);
+        }
+        if (reset && !dialogs.quitRequested()) {
+            runJob(main, main->ResetButton());
+            save(main, folder, QStringLiteral("after-reset.png"), files);
+        }
     }
-    files = dialogs.files();
+    files << dialogs.files();
+    files.removeDuplicates();
     if (MainWin* main = openWindow<MainWin>()) {
         main->TabMenu()->setCurrentIndex(0);
         save(main, folder, QStringLiteral("main-login-image.png"), files);
