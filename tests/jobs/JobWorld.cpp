@@ -40,7 +40,7 @@ JobWorld::JobWorld(const QString& version, bool ownBundle)
                               std::filesystem::copy_options::recursive, error);
         if (error)
             return;
-        options.executable = bundle + QStringLiteral("/Contents/MacOS/Sceneva");
+        options.executable = QFile::encodeName(bundle + QStringLiteral("/Contents/MacOS/Sceneva")).toStdString();
     }
     BuiltinPictures::resetForTesting();
     // As the program's start does, so the drop targets know the picture kinds.
