@@ -11,6 +11,8 @@
 #include "ArtFileReader.h"
 #include "ArtFileSource.h"
 
+#include "../support/Figures.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -146,16 +148,6 @@ bool sameBytes(const fs::path& a, const fs::path& b)
             return false;
     }
     return x.eof() && y.eof();
-}
-
-struct Spread {
-    double min, median, max;
-};
-
-Spread spread(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return {values.front(), values[values.size() / 2], values.back()};
 }
 
 long ownPeakKiB()

@@ -7,6 +7,8 @@
 // Prints the times, where the install's work goes, the ratios pair by pair (min, median, max)
 // and whether the target is met. Always exits 0 once it has run.
 
+#include "../support/Figures.h"
+#include "../support/Photo.h"
 #include "support/DrainEvents.h"
 #include "support/TestPlatform.h"
 #include "support/UriListDrop.h"
@@ -44,24 +46,6 @@ constexpr QSize kPicture(6000, 4000);
 constexpr QSize kScreen(2880, 1800);
 constexpr int kDefaultRounds = 3;
 constexpr int kTarget = 150; // percent of vips + tar + cp
-
-// A photo-like picture: smooth gradients with noise, which compresses like a real photo.
-QImage photo(QSize size)
-{
-    QImage image(size, QImage::Format_RGB32);
-    std::mt19937 random(42);
-    std::uniform_int_distribution<int> noise(-12, 12);
-    for (int y = 0; y < size.height(); ++y) {
-        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < size.width(); ++x) {
-            const int r = std::clamp(x * 255 / size.width() + noise(random), 0, 255);
-            const int g = std::clamp(y * 255 / size.height() + noise(random), 0, 255);
-            const int b = std::clamp(((x / 200 + y / 200) % 2) * 160 + noise(random), 0, 255);
-            line[x] = qRgb(r, g, b);
-        }
-    }
-    return image;
-}
 
 // Seconds a command line takes; negative when it failed.
 double run(const QString& program, const QStringList& arguments)
@@ -128,13 +112,6 @@ Install install(const QString& picture, const QString& scratch)
     saveJpeg(fitted, FileHandle(QFile::encodeName(scratch + QStringLiteral("/fitted.jpg")).toStdString()));
     result.encode = timer.nsecsElapsed() / 1e9;
     return result;
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
 void report(const char* name, const std::vector<double>& values)

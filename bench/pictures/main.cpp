@@ -5,6 +5,8 @@
 // Prints the median time of each, the ratios pair by pair (min, median, max), the peak memory
 // of each, and whether each target is met. Always exits 0 once it has run.
 
+#include "../support/Figures.h"
+#include "../support/Photo.h"
 #include "artwork/ScreenFitting.h"
 #include "platform/FileHandle.h"
 #include "platform/Picture.h"
@@ -119,25 +121,6 @@ int job(const std::string& job, const std::string& in, const std::string& out)
     return (job == "fit-png" ? savePng(fitted, handle(out)) : saveJpeg(fitted, handle(out))) ? 0 : 1;
 }
 
-// A photo-like picture: smooth gradients with noise, which compresses like a real photo.
-QImage photo(QSize size, bool alpha)
-{
-    QImage image(size, alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
-    std::mt19937 random(42);
-    std::uniform_int_distribution<int> noise(-12, 12);
-    for (int y = 0; y < size.height(); ++y) {
-        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < size.width(); ++x) {
-            const int r = std::clamp(x * 255 / size.width() + noise(random), 0, 255);
-            const int g = std::clamp(y * 255 / size.height() + noise(random), 0, 255);
-            const int b = std::clamp(((x / 200 + y / 200) % 2) * 160 + noise(random), 0, 255);
-            const int a = alpha ? std::clamp(255 - (x + y) * 200 / (size.width() + size.height()), 0, 255) : 255;
-            line[x] = qRgba(r, g, b, a);
-        }
-    }
-    return image;
-}
-
 struct Pair {
     std::string name;
     std::string anchor;
@@ -145,13 +128,6 @@ struct Pair {
     std::function<Measure()> theirs;
     double target; // highest acceptable ratio ours / theirs
 };
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
 
 } // namespace
 

@@ -16,6 +16,8 @@
 #include "ui/ImageWell.h"
 #include "ui/MainWin.h"
 
+#include "../support/Figures.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QEvent>
@@ -148,16 +150,6 @@ Figures timeChild(const QString& program, const QStringList& arguments, const QP
         std::exit(2);
     }
     return figures;
-}
-
-struct Spread {
-    double min, median, max;
-};
-
-Spread spread(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return {values.front(), values[values.size() / 2], values.back()};
 }
 
 // A private X server for the run, or nothing when Xvfb is not installed.
