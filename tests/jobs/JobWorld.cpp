@@ -27,6 +27,13 @@ void addVersionColumn()
     QTest::addColumn<QString>("version");
 }
 
+void addVersionRows()
+{
+    addVersionColumn();
+    for (const QString& version : kVersions)
+        QTest::newRow(qPrintable(version)) << version;
+}
+
 JobWorld::JobWorld(const QString& version, bool ownBundle)
     : m_scene(version)
 {

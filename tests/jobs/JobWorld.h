@@ -46,4 +46,6 @@ private:
 
 // One row per system generation, named by its version; every table of job tests starts here.
 void addVersionColumn();
+// The version column with one row per generation, for tables that need nothing more.
+void addVersionRows();
 extern const QStringList kVersions;

@@ -46,9 +46,7 @@ class NoLogoThTest : public QObject {
 private slots:
     void theLogoBecomesOneTransparentPixel_data()
     {
-        addVersionColumn();
-        for (const QString& version : kVersions)
-            QTest::newRow(qPrintable(version)) << version;
+        addVersionRows();
     }
     void theLogoBecomesOneTransparentPixel()
     {

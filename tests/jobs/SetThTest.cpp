@@ -173,9 +173,7 @@ private slots:
 
     void aLogoIsInstalledAsPngWithItsAlpha_data()
     {
-        addVersionColumn();
-        for (const QString& version : kVersions)
-            QTest::newRow(qPrintable(version)) << version;
+        addVersionRows();
     }
     void aLogoIsInstalledAsPngWithItsAlpha()
     {
@@ -254,9 +252,7 @@ private slots:
 
     void aPictureThatVanishedFallsBackWithoutAPassword_data()
     {
-        addVersionColumn();
-        for (const QString& version : kVersions)
-            QTest::newRow(qPrintable(version)) << version;
+        addVersionRows();
     }
     void aPictureThatVanishedFallsBackWithoutAPassword()
     {
@@ -304,9 +300,7 @@ private slots:
     // earlier picture; installing the unreadable bytes is what must never happen.
     void onlyThePictureThePreviewShowsIsInstalled_data()
     {
-        addVersionColumn();
-        for (const QString& version : kVersions)
-            QTest::newRow(qPrintable(version)) << version;
+        addVersionRows();
     }
     void onlyThePictureThePreviewShowsIsInstalled()
     {
