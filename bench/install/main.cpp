@@ -4,8 +4,8 @@
 // and JPEG save, tar -cf of the art file's entries and cp of the art file, interleaved and
 // alternating who goes first.
 //   sceneva-bench-install [--rounds N]
-// Prints the times, where the install's work goes, the ratios pair by pair (min, median, max)
-// and whether the target is met. Always exits 0 once it has run.
+// Prints the times, where the install's work goes (the stages the program announces), the
+// ratios pair by pair (min, median, max) and whether the target is met. Always exits 0 once it has run.
 
 #include "../support/Figures.h"
 #include "../support/Photo.h"
@@ -17,7 +17,7 @@
 
 #include "artwork/ScreenFitting.h"
 #include "platform/FileHandle.h"
-#include "platform/Picture.h"
+#include "platform/WorkStages.h"
 #include "ui/BuiltinPictures.h"
 #include "ui/FileTypes.h"
 #include "ui/ImageWell.h"
@@ -35,9 +35,13 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <algorithm>
+#include <array>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <random>
+#include <map>
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -61,15 +65,46 @@ double run(const QString& program, const QStringList& arguments)
     return seconds;
 }
 
+const std::array kStages{WorkStages::Check, WorkStages::Fitting, WorkStages::Encode,
+                         WorkStages::Repack,  WorkStages::Step,    WorkStages::Preview};
+
+// Where one install's time went: each stage's total, summed over its runs (10.8 encodes two
+// entries), as the program announces them.
 struct Install {
     double seconds = -1; // the click until the job has closed; pauses take no time
-    double fitting = 0;  // the same fitting and JPEG encode again, timed alone
-    double encode = 0;
+    std::map<std::string, double, std::less<>> stages;
+
+    double stage(std::string_view name) const
+    {
+        const auto found = stages.find(name);
+        return found == stages.end() ? 0 : found->second;
+    }
 };
 
-// One install on a fresh volume through the real window and launcher; the fitting and encode
-// are repeated alone afterwards to show their share.
-Install install(const QString& picture, const QString& scratch)
+// Times the program's announced stages with the steady clock while it is in scope.
+class StageClock {
+public:
+    explicit StageClock(Install& into)
+    {
+        WorkStages::setHook([&into, this](std::string_view stage, WorkStages::Edge edge) {
+            const auto now = std::chrono::steady_clock::now();
+            if (edge == WorkStages::Edge::Begin) {
+                m_started[std::string(stage)] = now;
+                return;
+            }
+            const auto started = m_started.find(stage);
+            if (started != m_started.end())
+                into.stages[std::string(stage)] += std::chrono::duration<double>(now - started->second).count();
+        });
+    }
+    ~StageClock() { WorkStages::setHook({}); }
+
+private:
+    std::map<std::string, std::chrono::steady_clock::time_point, std::less<>> m_started;
+};
+
+// One install on a fresh volume through the real window and launcher.
+Install install(const QString& picture)
 {
     Install result;
     Scene scene(QStringLiteral("10.8"));
@@ -86,13 +121,19 @@ Install install(const QString& picture, const QString& scratch)
         && dropUriList(window->IWNew(), fileUri(QFile::encodeName(picture)) + "\r\n").dropAccepted) {
         drainEvents();
         waitUntilIdle(window);
+        Install timed;
+        const StageClock clock(timed);
         QElapsedTimer timer;
         timer.start();
         QTest::mouseClick(window->SetButton(), Qt::LeftButton);
         const bool ended = waitUntilIdle(window, 120000);
-        const double seconds = timer.nsecsElapsed() / 1e9;
-        if (ended && platform->dialogs.messages.isEmpty())
-            result.seconds = seconds;
+        timed.seconds = timer.nsecsElapsed() / 1e9;
+        const bool announced = std::all_of(kStages.begin(), kStages.end(),
+                                           [&timed](std::string_view stage) { return timed.stages.contains(stage); });
+        if (ended && platform->dialogs.messages.isEmpty() && announced)
+            result = timed;
+        else if (!announced)
+            std::fprintf(stderr, "bench-install: a stage of the install was never announced\n");
         else
             std::fprintf(stderr, "bench-install: the install did not end cleanly: %s\n",
                          qPrintable(platform->dialogs.messages.join(u'|')));
@@ -103,21 +144,16 @@ Install install(const QString& picture, const QString& scratch)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     platform.reset();
     BuiltinPictures::resetForTesting();
-
-    QElapsedTimer timer;
-    timer.start();
-    const QImage fitted = ScreenFitting::fitted(FileHandle(QFile::encodeName(picture).toStdString()), kScreen);
-    result.fitting = timer.nsecsElapsed() / 1e9;
-    timer.restart();
-    saveJpeg(fitted, FileHandle(QFile::encodeName(scratch + QStringLiteral("/fitted.jpg")).toStdString()));
-    result.encode = timer.nsecsElapsed() / 1e9;
     return result;
 }
 
-void report(const char* name, const std::vector<double>& values)
+void report(const char* name, const std::vector<double>& values, double scale, int decimals)
 {
     const auto [low, high] = std::minmax_element(values.begin(), values.end());
-    std::printf("%-40s %8.0f %8.0f %8.0f\n", name, *low * 1000, median(values) * 1000, *high * 1000);
+    std::printf("%-40s", name);
+    for (const double value : {*low, median(values), *high})
+        std::printf(" %8.*f", decimals, value * scale);
+    std::printf("\n");
 }
 
 } // namespace
@@ -166,46 +202,69 @@ int main(int argc, char** argv)
         return std::vector<double>{crop + resize, archive, copy};
     };
 
-    std::vector<double> work, fitting, encode, rest, vipsTimes, tarTimes, cpTimes, ratios;
+    // Rows of figures, each with one value a round: the install and its stages, the anchors,
+    // and the ratios pair by pair.
+    struct Row {
+        const char* name;
+        std::vector<double> values;
+    };
+    std::vector<Row> times{{"install, click to closed (no pauses)", {}},
+                           {"  check: the dropped picture's preview", {}},
+                           {"  fitting: decode, crop, scale", {}},
+                           {"  JPEG encode (both entries)", {}},
+                           {"  repack by the art-file tool", {}},
+                           {"  move: launcher and mv", {}},
+                           {"  preview: copy, unpack, draw", {}},
+                           {"  the rest: status, staging, events", {}},
+                           {"vips crop + resize + JPEG save", {}},
+                           {"tar -cf of the art file's entries", {}},
+                           {"cp of the art file", {}}};
+    std::vector<Row> ratios{{"install / (vips + tar + cp)", {}},
+                            {"fitting + encode / vips", {}},
+                            {"repack / tar -cf", {}},
+                            {"move / cp", {}}};
     for (int round = 0; round < rounds; ++round) {
         std::printf("round %d of %d\n", round + 1, rounds);
         std::fflush(stdout);
         Install ours;
         std::vector<double> theirs;
         if (round % 2 == 0) {
-            ours = install(picture, dir.path());
+            ours = install(picture);
             theirs = anchors();
         } else {
             theirs = anchors();
-            ours = install(picture, dir.path());
+            ours = install(picture);
         }
         if (ours.seconds < 0 || std::any_of(theirs.begin(), theirs.end(), [](double s) { return s < 0; }))
             continue;
-        work.push_back(ours.seconds);
-        fitting.push_back(ours.fitting);
-        encode.push_back(ours.encode);
-        rest.push_back(std::max(0.0, ours.seconds - ours.fitting - ours.encode));
-        vipsTimes.push_back(theirs[0]);
-        tarTimes.push_back(theirs[1]);
-        cpTimes.push_back(theirs[2]);
-        ratios.push_back(ours.seconds / (theirs[0] + theirs[1] + theirs[2]));
+        const double check = ours.stage(WorkStages::Check);
+        const double fitting = ours.stage(WorkStages::Fitting);
+        const double encode = ours.stage(WorkStages::Encode);
+        const double repack = ours.stage(WorkStages::Repack);
+        const double move = ours.stage(WorkStages::Step);
+        const double preview = ours.stage(WorkStages::Preview);
+        const double rest = std::max(0.0, ours.seconds - check - fitting - encode - repack - move - preview);
+        const std::vector<double> roundTimes{ours.seconds, check, fitting, encode, repack, move, preview, rest,
+                                              theirs[0], theirs[1], theirs[2]};
+        for (std::size_t i = 0; i < times.size(); ++i)
+            times[i].values.push_back(roundTimes[i]);
+        const std::vector<double> roundRatios{ours.seconds / (theirs[0] + theirs[1] + theirs[2]),
+                                               (fitting + encode) / theirs[0], repack / theirs[1], move / theirs[2]};
+        for (std::size_t i = 0; i < ratios.size(); ++i)
+            ratios[i].values.push_back(roundRatios[i]);
     }
-    if (ratios.empty()) {
+    if (ratios.front().values.empty()) {
         std::fprintf(stderr, "bench-install: no round completed\n");
         return 0;
     }
     std::printf("\n%-40s %8s %8s %8s\n", "ms", "min", "median", "max");
-    report("install, click to closed (no pauses)", work);
-    report("  fitting (timed alone)", fitting);
-    report("  JPEG encode (timed alone)", encode);
-    report("  the rest: repack, move, preview, steps", rest);
-    report("vips crop + resize + JPEG save", vipsTimes);
-    report("tar -cf of the art file's entries", tarTimes);
-    report("cp of the art file", cpTimes);
-    const auto [low, high] = std::minmax_element(ratios.begin(), ratios.end());
-    const double mid = median(ratios);
-    std::printf("\ninstall / (vips + tar + cp): min %.2f, median %.2f, max %.2f over %zu rounds\n", *low, mid, *high,
-                ratios.size());
-    std::printf("target: median <= %.1f: %s\n", kTarget / 100.0, mid * 100 <= kTarget ? "met" : "MISSED");
+    for (const Row& row : times)
+        report(row.name, row.values, 1000, 0);
+    std::printf("\n%-40s %8s %8s %8s\n", "ratio, pair by pair", "min", "median", "max");
+    for (const Row& row : ratios)
+        report(row.name, row.values, 1, 2);
+    const double mid = median(ratios.front().values);
+    std::printf("\n%zu rounds; target: install / (vips + tar + cp) median <= %.1f: %s\n",
+                ratios.front().values.size(), kTarget / 100.0, mid * 100 <= kTarget ? "met" : "MISSED");
     return 0;
 }

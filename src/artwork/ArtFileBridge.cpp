@@ -4,6 +4,7 @@
 #include "platform/CommandRunner.h"
 #include "platform/MissingObject.h"
 #include "platform/Platform.h"
+#include "platform/WorkStages.h"
 
 ArtFileBridge::ArtFileBridge(const ArtworkLocations& locations)
     : m_locations(locations)
@@ -51,5 +52,6 @@ QCoro::Task<> ArtFileBridge::unpack() const
 
 QCoro::Task<> ArtFileBridge::repack() const
 {
+    const WorkStages::Scope stage(WorkStages::Repack);
     co_await platform().runner.run(repackCommand());
 }

@@ -6,6 +6,7 @@
 #include "platform/Platform.h"
 #include "platform/Scheduler.h"
 #include "platform/SystemInfo.h"
+#include "platform/WorkStages.h"
 
 #include <QPainter>
 
@@ -45,13 +46,17 @@ QCoro::Task<ScreenFitting::Result> ScreenFitting::fit(ArtworkLocations locations
         co_return Result::PictureGone;
     if (!resolvesAndExists(folder))
         co_return Result::NoTargetFolder;
-    const QImage image = fitted(picture, screen);
+    const QImage image = [&] {
+        const WorkStages::Scope stage(WorkStages::Fitting);
+        return fitted(picture, screen);
+    }();
     if (image.isNull())
         throw MissingObject("the chosen login image cannot be read as a picture");
     for (qsizetype i = 0; i < names.size(); ++i) {
         if (i > 0)
             co_await platform().scheduler.pause(200ms);
         const FileHandle target = folder.child(names.at(i));
+        const WorkStages::Scope stage(WorkStages::Encode);
         if (!(artFile ? saveJpeg(image, target) : savePng(image, target)))
             throw MissingObject("the fitted login image could not be written");
     }

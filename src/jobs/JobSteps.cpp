@@ -2,6 +2,7 @@
 
 #include "app/SystemCode.h"
 #include "platform/Platform.h"
+#include "platform/WorkStages.h"
 #include "platform/Scheduler.h"
 #include "ui/MainWin.h"
 #include "ui/ProgressWheel.h"
@@ -36,6 +37,7 @@ void closeStatus(MainWin& window)
 
 QCoro::Task<bool> drawCurrentImage(MainWin& window, qint32 code)
 {
+    const WorkStages::Scope stage(WorkStages::Preview);
     if (code == SystemCode::MountainLion)
         co_return co_await window.DrawCurrentImage10_8();
     if (code == SystemCode::Lion74)

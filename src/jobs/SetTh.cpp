@@ -12,6 +12,7 @@
 #include "platform/Platform.h"
 #include "platform/RepeatingTimer.h"
 #include "platform/Scheduler.h"
+#include "platform/WorkStages.h"
 #include "ui/BuiltinPictures.h"
 #include "ui/ImageWell.h"
 #include "ui/MainWin.h"
@@ -42,7 +43,10 @@ QCoro::Task<Prepared> confirmShownPicture(MainWin& window, const FileHandle& pic
     if (picture.isEmpty() || !picture.exists())
         throw MissingObject("the chosen login image has gone");
     const Picture shown = window.IWNew()->picture();
-    const Picture again = PictureIntake::imagePreview(picture);
+    const Picture again = [&] {
+        const WorkStages::Scope stage(WorkStages::Check);
+        return PictureIntake::imagePreview(picture);
+    }();
     if (shown && again && shown != BuiltinPictures::NoIMG() && *shown == *again)
         co_return Prepared::Ready;
     co_await platform().dialogs.messageBox(kNotShown);

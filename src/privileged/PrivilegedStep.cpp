@@ -5,6 +5,7 @@
 #include "platform/MissingObject.h"
 #include "platform/Platform.h"
 #include "platform/Scheduler.h"
+#include "platform/WorkStages.h"
 
 namespace {
 
@@ -20,6 +21,7 @@ QByteArray nativeBytes(const FileHandle& file)
 
 QCoro::Task<StepOutcome> runPrivilegedStep(AuthorizationShell& shell, StepVariant variant, StepPlan plan)
 {
+    const WorkStages::Scope stage(WorkStages::Step);
     const QList<QByteArray> arguments{QByteArrayLiteral("-f"), nativeBytes(plan.source), nativeBytes(plan.destination)};
     const bool started = co_await shell.AuthorizeAndExecute(variant.command, arguments);
     if (started) {
