@@ -138,12 +138,8 @@ Install install(const QString& picture)
             std::fprintf(stderr, "bench-install: the install did not end cleanly: %s\n",
                          qPrintable(platform->dialogs.messages.join(u'|')));
     }
-    drainEvents();
-    waitUntilIdle(window);
-    delete window;
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    closeMainWindows();
     platform.reset();
-    BuiltinPictures::resetForTesting();
     return result;
 }
 

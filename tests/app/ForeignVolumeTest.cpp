@@ -87,15 +87,6 @@ std::map<std::string, std::string> snapshot(const fs::path& folder)
     return items;
 }
 
-MainWin* findMainWin()
-{
-    for (QWidget* window : QApplication::topLevelWidgets()) {
-        if (auto* main = qobject_cast<MainWin*>(window))
-            return main;
-    }
-    return nullptr;
-}
-
 // One in-process start of the program on the test platform; the window goes before the platform.
 class Start {
 public:
@@ -109,14 +100,7 @@ public:
     }
     ~Start()
     {
-        drainEvents();
-        while (MainWin* window = findMainWin()) {
-            waitUntilIdle(window);
-            delete window;
-        }
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        drainEvents();
-        BuiltinPictures::resetForTesting();
+        closeMainWindows();
         m_test.reset();
     }
 

@@ -90,16 +90,6 @@ private:
     VirtualScheduler& m_scheduler;
 };
 
-MainWin* findMainWin()
-{
-    for (QWidget* window : QApplication::topLevelWidgets()) {
-        if (auto* main = qobject_cast<MainWin*>(window))
-            return main;
-    }
-    return nullptr;
-}
-
-
 // One run of the program on the recording platform, with its own dialogs. Its windows go
 // before the platform they use.
 class Run {
@@ -115,14 +105,7 @@ public:
     }
     ~Run()
     {
-        drainEvents();
-        while (MainWin* window = findMainWin()) {
-            waitUntilIdle(window);
-            delete window;
-        }
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        drainEvents();
-        BuiltinPictures::resetForTesting();
+        closeMainWindows();
         m_test.reset();
     }
 

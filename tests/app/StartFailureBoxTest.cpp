@@ -33,15 +33,6 @@ public:
     int quits = 0;
 };
 
-MainWin* findMainWin()
-{
-    for (QWidget* window : QApplication::topLevelWidgets()) {
-        if (auto* main = qobject_cast<MainWin*>(window))
-            return main;
-    }
-    return nullptr;
-}
-
 QMessageBox* openBox()
 {
     return qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
@@ -51,14 +42,7 @@ QMessageBox* openBox()
 struct WindowsGone {
     ~WindowsGone()
     {
-        drainEvents();
-        if (MainWin* window = findMainWin()) {
-            waitUntilIdle(window);
-            delete window;
-        }
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        drainEvents();
-        BuiltinPictures::resetForTesting();
+        closeMainWindows();
     }
 };
 

@@ -61,14 +61,8 @@ JobWorld::JobWorld(const QString& version, bool ownBundle)
 
 JobWorld::~JobWorld()
 {
-    drainEvents();
-    if (MainWin* window = m_window) {
-        waitUntilIdle(window);
-        delete window;
-    }
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    closeMainWindows();
     m_platform.reset();
-    BuiltinPictures::resetForTesting();
 }
 
 void JobWorld::showTab(int index)

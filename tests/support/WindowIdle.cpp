@@ -1,7 +1,11 @@
 #include "WindowIdle.h"
 
+#include "DrainEvents.h"
+
+#include "ui/BuiltinPictures.h"
 #include "ui/MainWin.h"
 
+#include <QApplication>
 #include <QSignalSpy>
 
 bool waitUntilIdle(MainWin* window, int limitMs)
@@ -10,4 +14,25 @@ bool waitUntilIdle(MainWin* window, int limitMs)
         return true;
     QSignalSpy idle(window, &MainWin::idle);
     return idle.wait(limitMs) || window->isIdle();
+}
+
+MainWin* findMainWin()
+{
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (auto* main = qobject_cast<MainWin*>(window))
+            return main;
+    }
+    return nullptr;
+}
+
+void closeMainWindows()
+{
+    drainEvents();
+    while (MainWin* window = findMainWin()) {
+        waitUntilIdle(window);
+        delete window;
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    drainEvents();
+    BuiltinPictures::resetForTesting();
 }
