@@ -11,6 +11,7 @@
 #include "ArtFileReader.h"
 #include "ArtFileSource.h"
 
+#include "../support/ChildRun.h"
 #include "../support/Figures.h"
 
 #include <algorithm>
@@ -24,8 +25,6 @@
 #include <random>
 #include <string>
 #include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -55,35 +54,17 @@ struct Measure {
     std::exit(2);
 }
 
-// fork + exec + wait4 rather than system(): the child's own peak RSS comes back in rusage.
 // The bench keeps its own memory small, since a forked child starts out sharing it.
 Measure run(const std::vector<std::string>& argv)
 {
-    std::vector<char*> args;
-    for (const std::string& arg : argv)
-        args.push_back(const_cast<char*>(arg.c_str()));
-    args.push_back(nullptr);
-    const auto start = std::chrono::steady_clock::now();
-    const pid_t pid = ::fork();
-    if (pid < 0)
-        fail("fork failed");
-    if (pid == 0) {
-        ::execvp(args[0], args.data());
-        std::perror(args[0]);
-        ::_exit(127);
-    }
-    int status = 0;
-    rusage usage {};
-    if (::wait4(pid, &status, 0, &usage) != pid)
-        fail("wait4 failed");
-    const auto end = std::chrono::steady_clock::now();
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    const ChildRun child = runChild(argv);
+    if (!child.succeeded) {
         std::string command;
         for (const std::string& arg : argv)
             command += arg + " ";
         fail("command failed: " + command);
     }
-    return {std::chrono::duration<double>(end - start).count(), usage.ru_maxrss};
+    return {child.seconds, child.peakKiB};
 }
 
 std::vector<std::uint64_t> entrySizes(std::mt19937_64& random, const Size& size)

@@ -5,6 +5,7 @@
 // Prints the median time of each, the ratios pair by pair (min, median, max), the peak memory
 // of each, and whether each target is met. Always exits 0 once it has run.
 
+#include "../support/ChildRun.h"
 #include "../support/Figures.h"
 #include "../support/Photo.h"
 #include "artwork/ScreenFitting.h"
@@ -24,8 +25,6 @@
 #include <map>
 #include <random>
 #include <string>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -52,23 +51,10 @@ using Command = std::vector<std::string>;
 
 Measure run(const Command& argv)
 {
-    std::vector<char*> args;
-    for (const std::string& arg : argv)
-        args.push_back(const_cast<char*>(arg.c_str()));
-    args.push_back(nullptr);
-    const auto start = std::chrono::steady_clock::now();
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        ::execvp(args[0], args.data());
-        ::_exit(127);
-    }
-    int status = 0;
-    rusage usage{};
-    ::wait4(pid, &status, 0, &usage);
-    const auto end = std::chrono::steady_clock::now();
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    const ChildRun child = runChild(argv);
+    if (!child.succeeded)
         std::fprintf(stderr, "bench-pictures: command failed: %s ...\n", argv.front().c_str());
-    return {std::chrono::duration<double>(end - start).count(), usage.ru_maxrss};
+    return {child.seconds, child.peakKiB};
 }
 
 // Several processes doing one job count together: their times add, the peak is the highest.
