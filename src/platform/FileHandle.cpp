@@ -260,7 +260,12 @@ bool FileHandle::createFolder() const
     const auto& path = require();
     FileSystemSteps::announce("create folder", path);
     const Descriptor folder(openParent());
-    return folder.fd >= 0 && ::mkdirat(folder.fd, path.filename().c_str(), 0755) == 0;
+    if (folder.fd < 0 || ::mkdirat(folder.fd, path.filename().c_str(), 0755) != 0)
+        return false;
+    // A folder that is filled and then renamed into place must itself survive a crash, or the
+    // renamed folder could come back without it.
+    ::fsync(folder.fd);
+    return true;
 }
 
 bool FileHandle::isRegularFile(qint64 maxBytes) const
@@ -338,7 +343,8 @@ bool FileHandle::rename(const QString& newName)
     if (folder.fd < 0
         || ::renameat(folder.fd, path.filename().c_str(), folder.fd, renamed.filename().c_str()) != 0)
         return false;
-    syncFolder(path.parent_path());
+    // The folder as opened, not its path again: on the volume the path may not lead there.
+    ::fsync(folder.fd);
     m_path = renamed;
     return true;
 }
