@@ -19,6 +19,11 @@ if [ $# -gt 1 ] && [[ "$1" =~ ^10\.[0-9.]+$ ]]; then version="$1"; shift; fi
 out="$1"
 
 skip() { echo "round-trip under pkexec skipped: $*"; exit 0; }
+# Before anything is built or written: another user can neither build in this tree nor start
+# the system's bus and polkitd.
+if [ "$elevation" = "pkexec" ] && [ "$(id -u)" -ne 0 ]; then
+  skip "the real pkexec is tried as root only (root needs no password)"
+fi
 bus_socket=/run/dbus/system_bus_socket
 polkit_named() {
   dbus-send --system --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
@@ -36,7 +41,6 @@ stop_started() {
 # Starts a system bus and polkitd for this run unless they run already; a bus that runs
 # without polkitd is someone else's and is left alone.
 start_polkit() {
-  [ "$(id -u)" -eq 0 ] || skip "the real pkexec is tried as root only (root needs no password)"
   local polkitd=/usr/lib/polkit-1/polkitd tool
   for tool in pkexec dbus-daemon dbus-send; do
     command -v "$tool" >/dev/null || skip "$tool is not installed"
