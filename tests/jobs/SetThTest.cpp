@@ -10,6 +10,7 @@
 #include "support/UriListDrop.h"
 #include "support/WindowIdle.h"
 
+#include "platform/RepeatingTimer.h"
 #include "privileged/AuthorizationShell.h"
 #include "ui/BuiltinPictures.h"
 #include "ui/Canvas.h"
@@ -86,6 +87,11 @@ QStringList imageStep(const JobWorld& world)
                                      s.system(g.image))};
     return {JobWorld::privileged("/bin/mv", s.working(QStringLiteral("DefaultDesktop__Temp/") + fileName(g.image)),
                                  folderOf(s.system(g.image)))};
+}
+
+QString stagedLogo(const JobWorld& world)
+{
+    return world.scene().working(QStringLiteral("DefaultLogo__Temp/") + fileName(world.generation().logo));
 }
 
 // Everything one image install does, in order, with the step's own lines in the middle.
@@ -191,8 +197,7 @@ private slots:
         world.clearLog();
 
         QVERIFY(world.click(window.SetButton()));
-        const QString staged = world.scene().working(QStringLiteral("DefaultLogo__Temp/") + fileName(world.generation().logo));
-        QCOMPARE(world.steps(), (QStringList{"pause 500", JobWorld::privileged("/bin/mv", staged, system), "pause 1000"}));
+        QCOMPARE(world.steps(), (QStringList{"pause 500", JobWorld::privileged("/bin/mv", stagedLogo(world), system), "pause 1000"}));
         const QByteArray installed = bytesOf(system);
         QVERIFY(installed.startsWith("\x89PNG"));
         const QImage image = QImage::fromData(installed, "PNG").convertToFormat(QImage::Format_ARGB32);
@@ -208,46 +213,79 @@ private slots:
         QCOMPARE(tree(world.scene().working(QStringLiteral("DefaultLogo__Temp"))), QStringList());
     }
 
-    void aCancelledOrRefusedPasswordLeavesTheSystemImage_data()
+    // Both tabs from one table: the image's variants differ by system (only the art-file
+    // systems show the error number), the logo's show it on every system. Timer1 is off before
+    // the click, as the channel's end of an earlier command leaves it: only the image's closing
+    // steps switch it back on.
+    void aCancelledOrRefusedPasswordLeavesTheSystemFile_data()
     {
         addVersionColumn();
+        QTest::addColumn<int>("tab");
         QTest::addColumn<int>("status");
         QTest::addColumn<QStringList>("messages");
+        const QString unknown = QStringLiteral("Unknown error! -60005");
         for (const QString& version : kVersions) {
             const bool artFile = version == "10.7.4" || version == "10.8";
-            QTest::newRow(qPrintable(version + QStringLiteral(", cancelled"))) << version << -60006 << QStringList();
-            QStringList refused{kWrongPassword};
-            if (artFile)
-                refused.prepend(QStringLiteral("Unknown error! -60005"));
-            QTest::newRow(qPrintable(version + QStringLiteral(", wrong password"))) << version << -60005 << refused;
+            for (int tab : {0, 1}) {
+                const QString name = version + (tab == 0 ? QStringLiteral(" image") : QStringLiteral(" logo"));
+                QTest::newRow(qPrintable(name + QStringLiteral(", cancelled"))) << version << tab << -60006 << QStringList();
+                const QStringList refused = tab == 1 || artFile ? QStringList{unknown, kWrongPassword}
+                                                                : QStringList{kWrongPassword};
+                QTest::newRow(qPrintable(name + QStringLiteral(", wrong password"))) << version << tab << -60005 << refused;
+            }
         }
     }
-    void aCancelledOrRefusedPasswordLeavesTheSystemImage()
+    void aCancelledOrRefusedPasswordLeavesTheSystemFile()
     {
         QFETCH(QString, version);
+        QFETCH(int, tab);
         QFETCH(int, status);
         QFETCH(QStringList, messages);
         JobWorld world(version);
         QVERIFY(world.isValid());
         MainWin& window = world.window();
-        const QString system = world.scene().system(world.generation().image);
+        const Generation& g = world.generation();
+        const QString system = world.scene().system(tab == 0 ? g.image : g.logo);
         const QByteArray before = bytesOf(system);
-        const QByteArray dropped = encoded(gradient(QSize(1600, 1200), false), "JPEG");
-        const QString path = dropPicture(world, window.IWNew(), QStringLiteral("new.jpg"), dropped);
+        world.showTab(tab);
+        const QByteArray dropped = tab == 0 ? encoded(gradient(QSize(1600, 1200), false), "JPEG")
+                                            : encoded(gradient(QSize(80, 60), true), "PNG");
+        const QString path = tab == 0 ? dropPicture(world, window.IWNew(), QStringLiteral("new.jpg"), dropped)
+                                      : dropPicture(world, window.RoundRectangle2(), QStringLiteral("logo.png"), dropped);
         QVERIFY(!path.isEmpty());
+        QVERIFY(window.SetButton()->isEnabled());
+        const Picture logoShown = window.LogoCur()->backdrop();
+        window.Timer1()->stop();
         world.clearLog();
         world.platform().authorization.script.push_back(ScriptedStart::refused(status));
 
         QVERIFY(world.click(window.SetButton()));
-        QStringList step = imageStep(world);
+        QStringList step;
+        if (tab == 0)
+            step = imageStep(world);
+        else
+            step = QStringList{JobWorld::privileged("/bin/mv", stagedLogo(world), system)};
         for (const QString& message : messages)
             step << QStringLiteral("message ") + message;
-        QCOMPARE(world.steps(), imageSteps(world, step, false));
+        QCOMPARE(world.steps(), tab == 0 ? imageSteps(world, step, false) : QStringList{"pause 500"} + step);
+        QCOMPARE(world.platform().dialogs.messages, messages);
         QCOMPARE(bytesOf(system), before);
         QCOMPARE(bytesOf(path), dropped);
-        checkClosedWindow(window);
-        QVERIFY(!QFile::exists(world.scene().working(QStringLiteral("DefaultDesktop__Temp/SArtFile_.bin"))));
-        QVERIFY(!QFile::exists(world.scene().working(QStringLiteral("DefaultDesktop__Temp/DefaultDesktop.jpg"))));
+        QVERIFY(!window.StatusText()->isVisible());
+        QVERIFY(!window.PWheel()->isVisible());
+        QVERIFY(!window.SetButton()->isEnabled());
+        QCOMPARE(window.Timer1()->isActive(), tab == 0);
+        if (tab == 0) {
+            QCOMPARE(window.IWNew()->picture(), BuiltinPictures::NoIMG());
+            QVERIFY(!QFile::exists(world.scene().working(QStringLiteral("DefaultDesktop__Temp/SArtFile_.bin"))));
+            QVERIFY(!QFile::exists(world.scene().working(QStringLiteral("DefaultDesktop__Temp/DefaultDesktop.jpg"))));
+        } else {
+            QCOMPARE(window.LogoNew()->backdrop(), BuiltinPictures::NoLG());
+            QCOMPARE(tree(world.scene().working(QStringLiteral("DefaultLogo__Temp"))), QStringList());
+            // Redrawn from the system's unchanged logo.
+            QVERIFY(window.LogoCur()->backdrop() != logoShown);
+            QCOMPARE(*window.LogoCur()->backdrop(), *logoShown);
+        }
     }
 
     void aPictureThatVanishedFallsBackWithoutAPassword_data()
