@@ -41,13 +41,13 @@ QString missingBackupMessage(Branch branch, const FileHandle& backup)
 
 // The copy itself, or the message that there is nothing sound to copy; no password is asked
 // for a copy that could only fail or put a broken file in the system's place.
-QCoro::Task<> restoreStep(MainWin& window, Branch branch, StepVariant variant, const StepPlan& plan)
+QCoro::Task<StepOutcome> restoreStep(MainWin& window, Branch branch, StepVariant variant, const StepPlan& plan)
 {
     if (!JobSteps::isUsableBackup(plan.source)) {
         co_await platform().dialogs.messageBox(missingBackupMessage(branch, plan.source));
-        co_return;
+        co_return StepOutcome::Skipped;
     }
-    co_await runPrivilegedStep(*window.AuthorizationShell1(), std::move(variant), plan);
+    co_return co_await runPrivilegedStep(*window.AuthorizationShell1(), std::move(variant), plan);
 }
 
 // Timer1 back on, then the preview. In the body the art-file systems empty the staging folder
@@ -81,7 +81,7 @@ void logoClosing(MainWin& window, const StepVariant& variant)
     JobSteps::closeStatus(window);
 }
 
-QCoro::Task<> restoreBody(MainWin& window, StepPlan& plan)
+QCoro::Task<> restoreBody(MainWin& window, StepPlan& plan, StepOutcome& copy)
 {
     Scheduler& scheduler = platform().scheduler;
     const Branch branch = chooseBranch(window);
@@ -94,23 +94,25 @@ QCoro::Task<> restoreBody(MainWin& window, StepPlan& plan)
         plan.source = at.imageBackup();
         plan.destination = at.imageFolder();
         co_await scheduler.pause(200ms);
-        co_await restoreStep(window, branch, StepVariants::Restore, plan);
+        copy = co_await restoreStep(window, branch, StepVariants::Restore, plan);
         co_await imageClosing(window, true);
         co_return;
     }
     plan.source = at.logoBackup();
     plan.destination = at.logoFile();
-    co_await restoreStep(window, branch, StepVariants::Restore, plan);
+    copy = co_await restoreStep(window, branch, StepVariants::Restore, plan);
     logoClosing(window, StepVariants::Restore);
 }
 
-QCoro::Task<> restoreFallback(MainWin& window, StepPlan& plan)
+// copy is what the body's step came to. A copy that already ran is not asked for again: the
+// backup is still the same file, so a second password would only copy the same bytes again.
+QCoro::Task<> restoreFallback(MainWin& window, StepPlan& plan, StepOutcome copy)
 {
     const Branch branch = chooseBranch(window);
     if (branch == Branch::None)
         co_return;
     const StepVariant variant = branch == Branch::TiffLogo ? StepVariants::RestoreLogoFallback10_56 : StepVariants::Restore;
-    if (JobSteps::isUsableBackup(plan.source))
+    if (copy != StepOutcome::Done && JobSteps::isUsableBackup(plan.source))
         co_await JobSteps::retryStep(window, variant, plan);
     if (branch == Branch::Image)
         co_await imageClosing(window, false);
@@ -122,6 +124,9 @@ QCoro::Task<> restoreFallback(MainWin& window, StepPlan& plan)
 
 QCoro::Task<> ReSetTh(MainWin& window)
 {
-    co_await runWithMissingObjectFallback([&window](StepPlan& plan) { return restoreBody(window, plan); },
-                                          [&window](StepPlan& plan) { return restoreFallback(window, plan); });
+    // Skipped until the body's step has been tried.
+    StepOutcome copy = StepOutcome::Skipped;
+    co_await runWithMissingObjectFallback(
+        [&window, &copy](StepPlan& plan) { return restoreBody(window, plan, copy); },
+        [&window, &copy](StepPlan& plan) { return restoreFallback(window, plan, copy); });
 }

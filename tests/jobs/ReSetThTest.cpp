@@ -7,6 +7,7 @@
 #include "support/TestFiles.h"
 #include "support/WindowIdle.h"
 
+#include "jobs/JobSteps.h"
 #include "platform/RepeatingTimer.h"
 #include "ui/BuiltinPictures.h"
 #include "ui/Canvas.h"
@@ -213,6 +214,136 @@ private slots:
             QCOMPARE(bytesOf(system), systemBefore);
             checkClosedWindow(world.window());
         }
+    }
+
+    // The current-artwork preview is where a restore meets a missing object: a system file that
+    // was removed or spoilt after the start, with the copy cancelled or refused, cannot be shown.
+    // The fallback then copies once more (a second password) and shows the restored file. On
+    // 10.7.4 and 10.8 the image preview ends the program instead, so only their logo rows exist.
+    void aPreviewThatCannotReadTheSystemFileRetriesTheCopyOnce_data()
+    {
+        addVersionColumn();
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<bool>("removed");
+        QTest::addColumn<int>("status");
+        for (const QString& version : kVersions) {
+            for (int tab : {0, 1}) {
+                if (tab == 0 && usesArtFile(generationOf(version)))
+                    continue;
+                const QString name = version + (tab == 0 ? QStringLiteral(" image") : QStringLiteral(" logo"));
+                QTest::newRow(qPrintable(name + QStringLiteral(" spoilt, cancelled"))) << version << tab << false << -60006;
+                QTest::newRow(qPrintable(name + QStringLiteral(" removed, wrong password"))) << version << tab << true << -60005;
+            }
+        }
+    }
+    void aPreviewThatCannotReadTheSystemFileRetriesTheCopyOnce()
+    {
+        QFETCH(QString, version);
+        QFETCH(int, tab);
+        QFETCH(bool, removed);
+        QFETCH(int, status);
+        JobWorld world(version);
+        QVERIFY(world.isValid());
+        MainWin& window = world.window();
+        const Generation& g = world.generation();
+        const QString system = world.scene().system(tab == 0 ? g.image : g.logo);
+        const QString backup = tab == 0 ? world.scene().imageBackup() : world.scene().logoBackup();
+        const QStringList backupsBefore = digest(world.scene().working()).filter(QStringLiteral("__Apple"));
+        world.showTab(tab);
+        // Drawn at the start from the file the backup was taken from.
+        const Picture original = tab == 0 ? window.IWCur()->picture() : window.LogoCur()->backdrop();
+        QVERIFY(original);
+        if (removed)
+            QVERIFY(QFile::remove(system));
+        else
+            QVERIFY(writeFile(system, "no picture any more"));
+        world.clearLog();
+        world.platform().authorization.script.push_back(ScriptedStart::refused(status));
+
+        QVERIFY(world.click(window.ResetButton()));
+        const QStringList messages = status == -60006 ? QStringList() : QStringList{kWrongPassword};
+        QStringList refused{copyStep(world, tab).first()};
+        for (const QString& message : messages)
+            refused << QStringLiteral("message ") + message;
+        // The retry waits as its variant says (longer for the 10.5 and 10.6 logo), and on the
+        // image tab switches Timer1 on and pauses again, but does not empty the staging folder.
+        QStringList retry = copyStep(world, tab);
+        if (tab == 1 && JobSteps::usesTiffLogo(g.code))
+            retry.last() = QStringLiteral("pause 1000");
+        if (tab == 0)
+            retry << QStringLiteral("pause 200");
+        QCOMPARE(world.steps(), restoreSteps(world, tab, refused) + retry);
+        QCOMPARE(world.platform().dialogs.messages, messages);
+        QCOMPARE(world.platform().authorization.calls.size(), 2);
+        QCOMPARE(bytesOf(system), bytesOf(backup));
+        const Picture shown = tab == 0 ? window.IWCur()->picture() : window.LogoCur()->backdrop();
+        QVERIFY(shown);
+        QCOMPARE(*shown, *original);
+        checkClosedWindow(window);
+        QCOMPARE(digest(world.scene().working()).filter(QStringLiteral("__Apple")), backupsBefore);
+    }
+
+    // When the fallback has nothing sound to copy, or the user turns the retry down as well, it
+    // asks for no further password, and its own preview meets the same unreadable file. That ends
+    // the job as any error it cannot handle does, with the status and the wheel left shown.
+    void aFallbackWithNothingToCopyAsksForNoFurtherPassword_data()
+    {
+        addVersionColumn();
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<QString>("situation");
+        for (const QString& version : kVersions) {
+            for (int tab : {0, 1}) {
+                if (tab == 0 && usesArtFile(generationOf(version)))
+                    continue;
+                const QString name = version + (tab == 0 ? QStringLiteral(" image, ") : QStringLiteral(" logo, "));
+                for (const char* situation : {"backup spoilt", "backup missing", "retry cancelled"})
+                    QTest::newRow(qPrintable(name + QLatin1String(situation))) << version << tab << QString::fromLatin1(situation);
+            }
+        }
+    }
+    void aFallbackWithNothingToCopyAsksForNoFurtherPassword()
+    {
+        QFETCH(QString, version);
+        QFETCH(int, tab);
+        QFETCH(QString, situation);
+        JobWorld world(version);
+        QVERIFY(world.isValid());
+        MainWin& window = world.window();
+        const Generation& g = world.generation();
+        const QString system = world.scene().system(tab == 0 ? g.image : g.logo);
+        const QString backup = tab == 0 ? world.scene().imageBackup() : world.scene().logoBackup();
+        const QByteArray spoilt("no picture any more");
+        int passwords = 0;
+        QStringList messages;
+        if (situation == "backup spoilt") {
+            // Copied by the body's step; copying the same bytes again could change nothing.
+            QVERIFY(writeFile(backup, spoilt));
+            passwords = 1;
+        } else if (situation == "backup missing") {
+            QVERIFY(QFile::remove(backup));
+            QVERIFY(writeFile(system, spoilt));
+        } else {
+            QVERIFY(writeFile(system, spoilt));
+            world.platform().authorization.script.push_back(ScriptedStart::refused(-60006));
+            world.platform().authorization.script.push_back(ScriptedStart::refused(-60006));
+            passwords = 2;
+        }
+        const QStringList backupsBefore = digest(world.scene().working()).filter(QStringLiteral("__Apple"));
+        world.showTab(tab);
+        world.clearLog();
+
+        QVERIFY(world.click(window.ResetButton()));
+        QCOMPARE(world.platform().authorization.calls.size(), passwords);
+        if (situation == "backup missing") {
+            QCOMPARE(world.platform().dialogs.messages.size(), 1);
+            QVERIFY(world.platform().dialogs.messages.first().contains(QStringLiteral("backup is missing or damaged")));
+        } else {
+            QCOMPARE(world.platform().dialogs.messages, QStringList());
+        }
+        QCOMPARE(bytesOf(system), spoilt);
+        QCOMPARE(digest(world.scene().working()).filter(QStringLiteral("__Apple")), backupsBefore);
+        QVERIFY(window.StatusText()->isVisible());
+        QVERIFY(window.PWheel()->isVisible());
     }
 
     void aRestoreLeavesTheChosenNewPicturesAlone()
