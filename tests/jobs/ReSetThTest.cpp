@@ -265,8 +265,8 @@ private slots:
         QStringList refused{copyStep(world, tab).first()};
         for (const QString& message : messages)
             refused << QStringLiteral("message ") + message;
-        // The retry waits as its variant says (longer for the 10.5 and 10.6 logo), and on the
-        // image tab switches Timer1 on and pauses again, but does not empty the staging folder.
+        // The retry waits as its variant says (longer for the 10.5 and 10.6 logo); on the image
+        // tab Timer1 goes on again and the pause before the preview follows.
         QStringList retry = copyStep(world, tab);
         if (tab == 1 && JobSteps::usesTiffLogo(g.code))
             retry.last() = QStringLiteral("pause 1000");
