@@ -11,6 +11,7 @@
 #include "ui/MainWin.h"
 
 #include <QTabWidget>
+#include <optional>
 
 using namespace std::chrono_literals;
 
@@ -81,7 +82,7 @@ void logoClosing(MainWin& window, const StepVariant& variant)
     JobSteps::closeStatus(window);
 }
 
-QCoro::Task<> restoreBody(MainWin& window, StepPlan& plan, StepOutcome& copy)
+QCoro::Task<> restoreBody(MainWin& window, StepPlan& plan, std::optional<StepOutcome>& copy)
 {
     Scheduler& scheduler = platform().scheduler;
     const Branch branch = chooseBranch(window);
@@ -104,15 +105,20 @@ QCoro::Task<> restoreBody(MainWin& window, StepPlan& plan, StepOutcome& copy)
     logoClosing(window, StepVariants::Restore);
 }
 
-// copy is what the body's step came to. A copy that already ran is not asked for again: the
-// backup is still the same file, so a second password would only copy the same bytes again.
-QCoro::Task<> restoreFallback(MainWin& window, StepPlan& plan, StepOutcome copy)
+// copy is what the body's step came to, if the body got that far. A copy that already ran is not
+// asked for again: the backup is still the same file, so a second password would only copy the
+// same bytes again. A backup the body could not even name (its folder has gone since the start)
+// is as missing as one the body found missing, and is reported the same way.
+QCoro::Task<> restoreFallback(MainWin& window, StepPlan& plan, std::optional<StepOutcome> copy)
 {
     const Branch branch = chooseBranch(window);
     if (branch == Branch::None)
         co_return;
     const StepVariant variant = branch == Branch::TiffLogo ? StepVariants::RestoreLogoFallback10_56 : StepVariants::Restore;
-    if (copy != StepOutcome::Done && JobSteps::isUsableBackup(plan.source))
+    const bool usable = JobSteps::isUsableBackup(plan.source);
+    if (!copy && !usable)
+        co_await platform().dialogs.messageBox(missingBackupMessage(branch, plan.source));
+    else if (copy != StepOutcome::Done && usable)
         co_await JobSteps::retryStep(window, variant, plan);
     if (branch == Branch::Image)
         co_await imageClosing(window, false);
@@ -124,8 +130,7 @@ QCoro::Task<> restoreFallback(MainWin& window, StepPlan& plan, StepOutcome copy)
 
 QCoro::Task<> ReSetTh(MainWin& window)
 {
-    // Skipped until the body's step has been tried.
-    StepOutcome copy = StepOutcome::Skipped;
+    std::optional<StepOutcome> copy;
     co_await runWithMissingObjectFallback(
         [&window, &copy](StepPlan& plan) { return restoreBody(window, plan, copy); },
         [&window, &copy](StepPlan& plan) { return restoreFallback(window, plan, copy); });

@@ -17,6 +17,7 @@
 #include "ui/ProgressWheel.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -344,6 +345,47 @@ private slots:
         QCOMPARE(digest(world.scene().working()).filter(QStringLiteral("__Apple")), backupsBefore);
         QVERIFY(window.StatusText()->isVisible());
         QVERIFY(window.PWheel()->isVisible());
+    }
+
+    // With the working folder removed while the program runs, the backup's path cannot even be
+    // formed: a missing object before the copy. The fallback then has nothing to copy and says
+    // so as the body would, asking for no password, and closes as usual. On 10.7.4 and 10.8 its
+    // preview cannot unpack without the working folder, which ends the program as at start.
+    void aBackupWhoseFolderHasGoneIsReportedByTheFallback_data() { versionsAndTabs(); }
+    void aBackupWhoseFolderHasGoneIsReportedByTheFallback()
+    {
+        QFETCH(QString, version);
+        QFETCH(int, tab);
+        JobWorld world(version);
+        QVERIFY(world.isValid());
+        MainWin& window = world.window();
+        const Generation& g = world.generation();
+        const QString system = world.scene().system(tab == 0 ? g.image : g.logo);
+        const QByteArray systemBefore = bytesOf(system);
+        world.showTab(tab);
+        QVERIFY(QDir(world.scene().working()).removeRecursively());
+        world.clearLog();
+
+        QVERIFY(world.click(window.ResetButton()));
+        QCOMPARE(world.platform().authorization.calls.size(), 0);
+        const QStringList messages = world.platform().dialogs.messages;
+        QVERIFY(!messages.isEmpty());
+        QVERIFY2(messages.first().contains(QStringLiteral("backup is missing or damaged")), qPrintable(messages.first()));
+        QVERIFY(messages.first().contains(tab == 0 ? QStringLiteral("login image") : QStringLiteral("login logo")));
+        QCOMPARE(bytesOf(system), systemBefore);
+        const QString missing = QStringLiteral("message ") + messages.first();
+        if (tab == 0 && usesArtFile(g)) {
+            QCOMPARE(messages.size(), 2);
+            QVERIFY(messages.at(1).contains(g.code == 1080 ? QStringLiteral("#272/10.8") : QStringLiteral("#267/10.7-4")));
+            QVERIFY(waitUntilIdle(&window));
+            QCOMPARE(world.platform().dialogs.quitRequests, 1);
+            return;
+        }
+        QCOMPARE(messages.size(), 1);
+        // Only the image tab's pause before forming the paths, then the fallback's Timer1 pause.
+        const QStringList expected = tab == 0 ? QStringList{"pause 200", missing, "pause 200"} : QStringList{missing};
+        QCOMPARE(world.steps(), expected);
+        checkClosedWindow(window);
     }
 
     void aRestoreLeavesTheChosenNewPicturesAlone()
