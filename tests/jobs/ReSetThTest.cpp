@@ -314,12 +314,14 @@ private slots:
         const QString system = world.scene().system(tab == 0 ? g.image : g.logo);
         const QString backup = tab == 0 ? world.scene().imageBackup() : world.scene().logoBackup();
         const QByteArray spoilt("no picture any more");
-        int passwords = 0;
-        QStringList messages;
+        const QString copy = copyStep(world, tab).first();
+        // The body's step and the fallback's own, as the log spells them.
+        QStringList bodyStep;
+        QStringList retry;
         if (situation == "backup spoilt") {
             // Copied by the body's step; copying the same bytes again could change nothing.
             QVERIFY(writeFile(backup, spoilt));
-            passwords = 1;
+            bodyStep = copyStep(world, tab);
         } else if (situation == "backup missing") {
             QVERIFY(QFile::remove(backup));
             QVERIFY(writeFile(system, spoilt));
@@ -327,20 +329,27 @@ private slots:
             QVERIFY(writeFile(system, spoilt));
             world.platform().authorization.script.push_back(ScriptedStart::refused(-60006));
             world.platform().authorization.script.push_back(ScriptedStart::refused(-60006));
-            passwords = 2;
+            bodyStep = QStringList{copy};
+            retry = QStringList{copy};
         }
         const QStringList backupsBefore = digest(world.scene().working()).filter(QStringLiteral("__Apple"));
         world.showTab(tab);
         world.clearLog();
 
         QVERIFY(world.click(window.ResetButton()));
-        QCOMPARE(world.platform().authorization.calls.size(), passwords);
+        const QStringList messages = world.platform().dialogs.messages;
         if (situation == "backup missing") {
-            QCOMPARE(world.platform().dialogs.messages.size(), 1);
-            QVERIFY(world.platform().dialogs.messages.first().contains(QStringLiteral("backup is missing or damaged")));
+            QCOMPARE(messages.size(), 1);
+            QVERIFY(messages.first().contains(QStringLiteral("backup is missing or damaged")));
+            bodyStep = QStringList{QStringLiteral("message ") + messages.first()};
         } else {
-            QCOMPARE(world.platform().dialogs.messages, QStringList());
+            QCOMPARE(messages, QStringList());
         }
+        // The fallback's closing steps stop at its preview: on the image tab after Timer1's pause.
+        if (tab == 0)
+            retry << QStringLiteral("pause 200");
+        QCOMPARE(world.steps(), restoreSteps(world, tab, bodyStep) + retry);
+        QCOMPARE(world.platform().authorization.calls.size(), int(bodyStep.count(copy) + retry.count(copy)));
         QCOMPARE(bytesOf(system), spoilt);
         QCOMPARE(digest(world.scene().working()).filter(QStringLiteral("__Apple")), backupsBefore);
         QVERIFY(window.StatusText()->isVisible());
