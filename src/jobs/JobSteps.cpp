@@ -1,6 +1,9 @@
 #include "JobSteps.h"
 
 #include "app/SystemCode.h"
+#include "platform/ArtFileCheck.h"
+#include "platform/FileHandle.h"
+#include "platform/Picture.h"
 #include "platform/Platform.h"
 #include "platform/WorkStages.h"
 #include "platform/Scheduler.h"
@@ -55,9 +58,18 @@ void drawCurrentLogo(MainWin& window, qint32 code)
         window.DrawCurrentLogo();
 }
 
-bool isUsableBackup(const FileHandle& backup)
+bool isUsableBackup(const FileHandle& backup, BackupKind kind)
 {
-    return !backup.isEmpty() && backup.fileSize() > 0;
+    if (backup.isEmpty() || backup.fileSize() <= 0)
+        return false;
+    if (kind == BackupKind::ArtFile)
+        return isWholeArtFile(backup);
+    // Drawn tiny, so a JPEG is decoded at an eighth of its size; a truncated or corrupt file
+    // still gives no picture.
+    const OpenedPicture opened = openPicture(backup, [](QSize full) {
+        return std::optional<ScaledDraw>(ScaledDraw{QRect(QPoint(), full), QSize(8, 8)});
+    });
+    return bool(opened.picture);
 }
 
 QCoro::Task<StepOutcome> retryStep(MainWin& window, StepVariant variant, StepPlan plan)

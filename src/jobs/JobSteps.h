@@ -26,9 +26,12 @@ void closeStatus(MainWin& window);
 QCoro::Task<bool> drawCurrentImage(MainWin& window, qint32 code);
 void drawCurrentLogo(MainWin& window, qint32 code);
 
-// A backup a restore may copy: a regular file (not a link) with something in it. An empty
-// handle, a folder, a link or an empty file would put nothing sound in the system's place.
-bool isUsableBackup(const FileHandle& backup);
+enum class BackupKind { Picture, ArtFile };
+
+// A backup a restore may copy: a regular file (not a link) that reads as what it backs up, a
+// picture or a whole art file. An empty handle, a folder, a link or a damaged file would put
+// nothing sound in the system's place.
+bool isUsableBackup(const FileHandle& backup, BackupKind kind);
 
 // The fallback's step. Beyond retryPrivilegedStep it also skips a source that is not there: a
 // move or copy of nothing could only ask for a password and then change nothing.

@@ -40,11 +40,17 @@ QString missingBackupMessage(Branch branch, const FileHandle& backup)
     return text + QStringLiteral("\n\nNothing was changed.");
 }
 
+bool isUsableBackup(const MainWin& window, Branch branch, const FileHandle& backup)
+{
+    const bool artFile = branch == Branch::Image && ArtworkLocations(platform().system, window.SysVer).usesArtFile();
+    return JobSteps::isUsableBackup(backup, artFile ? JobSteps::BackupKind::ArtFile : JobSteps::BackupKind::Picture);
+}
+
 // The copy itself, or the message that there is nothing sound to copy; no password is asked
 // for a copy that could only fail or put a broken file in the system's place.
 QCoro::Task<StepOutcome> restoreStep(MainWin& window, Branch branch, StepVariant variant, const StepPlan& plan)
 {
-    if (!JobSteps::isUsableBackup(plan.source)) {
+    if (!isUsableBackup(window, branch, plan.source)) {
         co_await platform().dialogs.messageBox(missingBackupMessage(branch, plan.source));
         co_return StepOutcome::Skipped;
     }
@@ -115,7 +121,7 @@ QCoro::Task<> restoreFallback(MainWin& window, StepPlan& plan, std::optional<Ste
     if (branch == Branch::None)
         co_return;
     const StepVariant variant = branch == Branch::TiffLogo ? StepVariants::RestoreLogoFallback10_56 : StepVariants::Restore;
-    const bool usable = JobSteps::isUsableBackup(plan.source);
+    const bool usable = isUsableBackup(window, branch, plan.source);
     if (!copy && !usable)
         co_await platform().dialogs.messageBox(missingBackupMessage(branch, plan.source));
     else if (copy != StepOutcome::Done && usable)

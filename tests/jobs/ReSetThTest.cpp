@@ -190,14 +190,21 @@ private slots:
     {
         QFETCH(QString, version);
         QFETCH(int, tab);
-        for (const char* breakage : {"missing", "empty", "folder"}) {
+        // Damaged: not what it backs up at all, or cut off half-way, as a full disk or a crash
+        // of an older copy would leave it.
+        for (const char* breakage : {"missing", "empty", "folder", "not a picture or art file", "cut in half"}) {
             JobWorld world(version);
             QVERIFY(world.isValid());
             const Generation& g = world.generation();
             const QString system = world.scene().system(tab == 0 ? g.image : g.logo);
             const QByteArray systemBefore = bytesOf(system);
             const QString backup = tab == 0 ? world.scene().imageBackup() : world.scene().logoBackup();
+            const QByteArray whole = bytesOf(backup);
             QVERIFY(QFile::remove(backup));
+            if (qstrcmp(breakage, "not a picture or art file") == 0)
+                QVERIFY(writeFile(backup, "no picture, no art file"));
+            if (qstrcmp(breakage, "cut in half") == 0)
+                QVERIFY(writeFile(backup, whole.left(whole.size() / 2)));
             if (qstrcmp(breakage, "empty") == 0)
                 QVERIFY(writeFile(backup, {}));
             if (qstrcmp(breakage, "folder") == 0)
@@ -207,7 +214,7 @@ private slots:
 
             QVERIFY(world.click(world.window().ResetButton()));
             QCOMPARE(world.platform().authorization.calls.size(), 0);
-            QCOMPARE(world.platform().dialogs.messages.size(), 1);
+            QVERIFY2(world.platform().dialogs.messages.size() == 1, breakage);
             const QString message = world.platform().dialogs.messages.first();
             QVERIFY2(message.contains(QStringLiteral("backup is missing or damaged")), qPrintable(message));
             QVERIFY(message.contains(backup));
@@ -284,8 +291,8 @@ private slots:
         QCOMPARE(digest(world.scene().working()).filter(QStringLiteral("__Apple")), backupsBefore);
     }
 
-    // When the fallback has nothing sound to copy, or the user turns the retry down as well, it
-    // asks for no further password, and its own preview meets the same unreadable file. That ends
+    // When the fallback has nothing sound to copy, its body's copy already ran, or the user turns
+    // the retry down as well, it asks for no further password, and its own preview meets the same unreadable file. That ends
     // the job as any error it cannot handle does, with the status and the wheel left shown.
     void aFallbackWithNothingToCopyAsksForNoFurtherPassword_data()
     {
@@ -297,7 +304,7 @@ private slots:
                 if (tab == 0 && usesArtFile(generationOf(version)))
                     continue;
                 const QString name = version + (tab == 0 ? QStringLiteral(" image, ") : QStringLiteral(" logo, "));
-                for (const char* situation : {"backup spoilt", "backup missing", "retry cancelled"})
+                for (const char* situation : {"copy ran, nothing changed", "backup missing", "retry cancelled"})
                     QTest::newRow(qPrintable(name + QLatin1String(situation))) << version << tab << QString::fromLatin1(situation);
             }
         }
@@ -318,9 +325,11 @@ private slots:
         // The body's step and the fallback's own, as the log spells them.
         QStringList bodyStep;
         QStringList retry;
-        if (situation == "backup spoilt") {
-            // Copied by the body's step; copying the same bytes again could change nothing.
-            QVERIFY(writeFile(backup, spoilt));
+        if (situation == "copy ran, nothing changed") {
+            // The body's copy started and ended, yet the system file is still unreadable: the
+            // same copy again could only ask for a second password.
+            QVERIFY(writeFile(system, spoilt));
+            world.platform().authorization.script.push_back(ScriptedStart::started());
             bodyStep = copyStep(world, tab);
         } else if (situation == "backup missing") {
             QVERIFY(QFile::remove(backup));
@@ -436,8 +445,10 @@ private slots:
         QFETCH(QString, problem);
         JobWorld world(version);
         QVERIFY(world.isValid());
-        // A backup the art-file tool cannot unpack: restored, then the preview gives up.
-        QVERIFY(writeFile(world.scene().imageBackup(), "not an art file"));
+        // A system art file the tool cannot unpack, which the copy (started, yet changing
+        // nothing) leaves as it is: the preview gives up.
+        QVERIFY(writeFile(world.scene().system(world.generation().image), "not an art file"));
+        world.platform().authorization.script.push_back(ScriptedStart::started());
         world.clearLog();
         QVERIFY(world.click(world.window().ResetButton()));
         QCOMPARE(world.platform().dialogs.messages.size(), 1);
