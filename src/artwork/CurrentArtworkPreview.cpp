@@ -69,8 +69,8 @@ QCoro::Task<Picture> CurrentArtworkPreview::currentImage(const ArtworkLocations&
         co_await bridge.copyArtFile();
         co_await platform().scheduler.pause(200ms);
         co_await bridge.unpack();
-        // The entry is decoded while the pause runs, instead of after it. The preview still
-        // appears when the pause ends, as before; only the decoding no longer adds to the start.
+        // The entry is decoded while the pause runs, instead of after it: the preview still
+        // appears when the pause ends, and the decoding adds nothing to the start.
         QFuture<Preview> decoding = startPreview(locations);
         co_await platform().scheduler.pause(1000ms);
         const Preview preview = co_await decoding;
@@ -90,7 +90,7 @@ Picture CurrentArtworkPreview::currentLogo(const ArtworkLocations& locations, co
 
 QImage CurrentArtworkPreview::fitImage(const QImage& source)
 {
-    QImage preview(ImageWidth, ImageHeight, QImage::Format_ARGB32_Premultiplied);
+    QImage preview(PreviewGeometry::ImagePreview, QImage::Format_ARGB32_Premultiplied);
     preview.fill(Qt::transparent);
     QPainter painter(&preview);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
@@ -102,16 +102,21 @@ Picture CurrentArtworkPreview::fitLogo(const Picture& logo, const Picture& noLog
 {
     const int width = logo->width();
     const int height = logo->height();
-    if ((width < LogoSide || height < LogoSide) && width != 1 && height != 1) {
-        QImage canvas(LogoSide, LogoSide, QImage::Format_ARGB32_Premultiplied);
-        canvas.fill(QColor(232, 232, 232));
-        QPainter painter(&canvas);
-        painter.drawImage(PreviewGeometry::centredInLogoFrame(logo->size()), *logo);
-        return makePicture(std::move(canvas));
-    }
+    const int side = PreviewGeometry::LogoSide;
+    if ((width < side || height < side) && width != 1 && height != 1)
+        return makePicture(framedLogo(*logo));
     if (width == 1 && height == 1)
         return noLogo;
     return logo;
+}
+
+QImage CurrentArtworkPreview::framedLogo(const QImage& logo)
+{
+    QImage frame(PreviewGeometry::LogoSide, PreviewGeometry::LogoSide, QImage::Format_ARGB32_Premultiplied);
+    frame.fill(QColor(232, 232, 232));
+    QPainter painter(&frame);
+    painter.drawImage(PreviewGeometry::centredInLogoFrame(logo.size()), logo);
+    return frame;
 }
 
 QString CurrentArtworkPreview::failureProblem(qint32 code)

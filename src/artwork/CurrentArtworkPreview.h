@@ -10,10 +10,6 @@ class ArtworkLocations;
 // The small pictures of the login image and logo the system uses now.
 class CurrentArtworkPreview {
 public:
-    static constexpr int ImageWidth = 256;
-    static constexpr int ImageHeight = 160;
-    static constexpr int LogoSide = 90;
-
     // The current login image as the preview shows it. On art-file systems this first copies
     // and unpacks the system art file into the staging folder, which an install then works on.
     // Throws MissingObject when the file or picture cannot be obtained.
@@ -28,6 +24,8 @@ public:
     // A logo smaller than the canvas is centred on light grey; a one-pixel logo (the installed
     // "no logo") shows noLogo; anything else is shown as it is.
     static Picture fitLogo(const Picture& logo, const Picture& noLogo);
+    // A logo smaller than the canvas, centred unscaled on the light grey 90 x 90 frame.
+    static QImage framedLogo(const QImage& logo);
 
     // The problem number an art-file system shows when its preview fails.
     static QString failureProblem(qint32 code);

@@ -4,12 +4,14 @@
 
 namespace PreviewGeometry {
 
+namespace {
+
+// The nearest integer, halves away from zero.
 int nearest(double value)
 {
     return int(std::lround(value));
 }
 
-namespace {
 
 // side along the longer edge; the other edge in proportion, computed in real numbers.
 QSize fitLongerSide(QSize picture, int side)

@@ -10,9 +10,6 @@ namespace PreviewGeometry {
 constexpr QSize ImagePreview{256, 160};
 constexpr int LogoSide = 90;
 
-// The nearest integer, halves away from zero.
-int nearest(double value);
-
 // A picture drawn into the image preview: 256 along its longer side (the width when square),
 // keeping its proportions.
 QSize imageDrawnSize(QSize picture);

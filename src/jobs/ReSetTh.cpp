@@ -121,7 +121,8 @@ QCoro::Task<> restoreFallback(MainWin& window, StepPlan& plan, std::optional<Ste
     if (branch == Branch::None)
         co_return;
     const StepVariant variant = branch == Branch::TiffLogo ? StepVariants::RestoreLogoFallback10_56 : StepVariants::Restore;
-    const bool usable = isUsableBackup(window, branch, plan.source);
+    // The check reads the whole of an art-file backup, so only when a retry may need it.
+    const bool usable = copy != StepOutcome::Done && isUsableBackup(window, branch, plan.source);
     if (!copy && !usable)
         co_await platform().dialogs.messageBox(missingBackupMessage(branch, plan.source));
     else if (copy != StepOutcome::Done && usable)

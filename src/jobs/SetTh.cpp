@@ -8,6 +8,7 @@
 #include "artwork/ArtFileBridge.h"
 #include "artwork/ScreenFitting.h"
 #include "platform/Dialogs.h"
+#include "platform/ItemExists.h"
 #include "platform/MissingObject.h"
 #include "platform/Platform.h"
 #include "platform/RepeatingTimer.h"
@@ -40,7 +41,7 @@ enum class Prepared { Ready, Stopped };
 // as the fitting would find.
 QCoro::Task<Prepared> confirmShownPicture(MainWin& window, const FileHandle& picture)
 {
-    if (picture.isEmpty() || !picture.exists())
+    if (!resolvesAndExists(picture))
         throw MissingObject("the chosen login image has gone");
     const Picture shown = window.IWNew()->picture();
     const Picture again = [&] {
@@ -75,7 +76,7 @@ QCoro::Task<> artFileBranch(MainWin& window, StepPlan& plan)
     const qint32 code = window.SysVer;
     const ArtworkLocations at(platform().system, code);
     const FileHandle tool = at.artFileTool();
-    if (tool.isEmpty() || !tool.exists()) {
+    if (!resolvesAndExists(tool)) {
         const QString issue = code == SystemCode::MountainLion ? QStringLiteral("Issue # 1080") : QStringLiteral("Issue # 10748");
         co_await platform().dialogs.messageBox(issue);
         co_return;
@@ -89,7 +90,7 @@ QCoro::Task<> artFileBranch(MainWin& window, StepPlan& plan)
     co_await scheduler.pause(200ms);
     // A repacked file left by an earlier run must never be moved in place of this one.
     const FileHandle repacked = at.repackedArtFile();
-    if (!repacked.isEmpty() && repacked.exists())
+    if (resolvesAndExists(repacked))
         repacked.remove();
     co_await ArtFileBridge(at).repack();
     co_await scheduler.pause(1000ms);

@@ -138,14 +138,13 @@ QCoro::Task<bool> FirstRunBackup::placeWorkingFolder()
 
 QCoro::Task<> FirstRunBackup::removeBuildingFolder()
 {
-    bool resolved = true;
     FileHandle building;
     try {
         building = m_locations.buildingFolder();
     } catch (const MissingObject&) {
-        resolved = false;
+        // Stays empty: a home whose Library does not resolve has no leftover to remove.
     }
-    if (resolved && !building.isEmpty() && building.exists())
+    if (resolvesAndExists(building))
         co_await removeWithContent(building);
 }
 
@@ -203,8 +202,7 @@ QCoro::Task<bool> FirstRunBackup::takeOverEarlierBackup()
         if (!copied || !placed)
             co_return true;
         const FileHandle prefs = m_locations.oldPrefsFolder();
-        co_await subfolderDeleteLoop(prefs);
-        prefs.remove();
+        co_await removeWithContent(prefs);
         co_await scheduler.pause(200ms);
         if (prefs.exists()) {
             prefs.remove();

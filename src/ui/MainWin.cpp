@@ -1,7 +1,6 @@
 #include "MainWin.h"
 
 #include "AboutSceneva.h"
-#include "platform/ItemExists.h"
 #include "Addresses.h"
 #include "BuiltinPictures.h"
 #include "Canvas.h"
@@ -41,7 +40,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTabWidget>
-#include <QTimer>
 #include <cstdio>
 #include <cstdlib>
 
@@ -162,15 +160,9 @@ MainWin::Running::Running(MainWin* window)
     ++m_window->m_running;
 }
 
-MainWin::Running::Running(Running&& other) noexcept
-    : m_window(std::exchange(other.m_window, nullptr))
-{
-}
-
 MainWin::Running::~Running()
 {
-    if (m_window)
-        m_window->sequenceEnded();
+    m_window->sequenceEnded();
 }
 
 void MainWin::sequenceEnded()
@@ -317,10 +309,8 @@ bool MainWin::startJob(Job job)
 QCoro::Task<> MainWin::runJob(Job job)
 {
     const Running running(this);
-    // The job's function object lives in this frame until its run has ended.
-    const Job body = std::move(job);
     try {
-        co_await body(*this);
+        co_await job(*this);
     } catch (...) {
         // A job traps what it handles itself; anything else ends it where it stood, leaving
         // PWheel shown, and must not end the program.

@@ -132,7 +132,7 @@ private:
     class Running {
     public:
         explicit Running(MainWin* window);
-        Running(Running&& other) noexcept;
+        Running(Running&&) = delete;
         ~Running();
         Running(const Running&) = delete;
         Running& operator=(const Running&) = delete;

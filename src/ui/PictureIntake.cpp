@@ -1,16 +1,14 @@
 #include "PictureIntake.h"
 
+#include "artwork/CurrentArtworkPreview.h"
 #include "artwork/PreviewGeometry.h"
 #include "platform/FileHandle.h"
 #include "platform/MissingObject.h"
 
-#include <QPainter>
 
 using namespace PreviewGeometry;
 
 namespace {
-
-const QColor kLogoFrameColour(232, 232, 232);
 
 OpenedPicture open(const FileHandle& file, const DrawPlan& plan)
 {
@@ -20,15 +18,6 @@ OpenedPicture open(const FileHandle& file, const DrawPlan& plan)
         // A drag without a file is refused like an unreadable one.
         return {};
     }
-}
-
-QImage logoFrame(const QImage& logo)
-{
-    QImage frame(LogoSide, LogoSide, QImage::Format_ARGB32_Premultiplied);
-    frame.fill(kLogoFrameColour);
-    QPainter painter(&frame);
-    painter.drawImage(centredInLogoFrame(logo.size()), logo);
-    return frame;
 }
 
 } // namespace
@@ -43,12 +32,8 @@ Picture imagePreview(const FileHandle& file)
     });
     if (!opened.picture)
         return {};
-    QImage preview(ImagePreview, QImage::Format_ARGB32_Premultiplied);
-    preview.fill(Qt::transparent);
-    QPainter painter(&preview);
-    painter.drawImage(QPoint(), *opened.picture);
-    painter.end();
-    return makePicture(std::move(preview));
+    // Already at its drawn size, so the preview's own fitting places it without scaling.
+    return makePicture(CurrentArtworkPreview::fitImage(*opened.picture));
 }
 
 std::optional<NewLogo> newLogo(const FileHandle& file)
@@ -64,7 +49,7 @@ std::optional<NewLogo> newLogo(const FileHandle& file)
         return std::nullopt;
     if (logoCase(opened.fullSize) == LogoCase::Exact)
         return NewLogo{opened.picture, opened.picture};
-    return NewLogo{makePicture(logoFrame(*opened.picture)), opened.picture};
+    return NewLogo{makePicture(CurrentArtworkPreview::framedLogo(*opened.picture)), opened.picture};
 }
 
 QString refusalText(const QString& errorNumber)
