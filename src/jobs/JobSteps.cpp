@@ -72,11 +72,4 @@ bool isUsableBackup(const FileHandle& backup, BackupKind kind)
     return bool(opened.picture);
 }
 
-QCoro::Task<StepOutcome> retryStep(MainWin& window, StepVariant variant, StepPlan plan)
-{
-    if (!plan.source.isEmpty() && !plan.source.exists())
-        co_return StepOutcome::Skipped;
-    co_return co_await retryPrivilegedStep(*window.AuthorizationShell1(), std::move(variant), std::move(plan));
-}
-
 } // namespace JobSteps

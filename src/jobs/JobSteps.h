@@ -33,8 +33,4 @@ enum class BackupKind { Picture, ArtFile };
 // nothing sound in the system's place.
 bool isUsableBackup(const FileHandle& backup, BackupKind kind);
 
-// The fallback's step. Beyond retryPrivilegedStep it also skips a source that is not there: a
-// move or copy of nothing could only ask for a password and then change nothing.
-QCoro::Task<StepOutcome> retryStep(MainWin& window, StepVariant variant, StepPlan plan);
-
 } // namespace JobSteps

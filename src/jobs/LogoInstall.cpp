@@ -62,7 +62,7 @@ QCoro::Task<> fallback(MainWin& window, StepPlan& plan)
     if (!hasLogoBranch(window))
         co_return;
     const StepVariant variant = JobSteps::usesTiffLogo(window.SysVer) ? StepVariants::LogoFallback10_56 : StepVariants::Logo;
-    co_await JobSteps::retryStep(window, variant, plan);
+    co_await retryPrivilegedStep(*window.AuthorizationShell1(), variant, plan);
     co_await closingSteps(window, variant);
 }
 

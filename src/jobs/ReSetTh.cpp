@@ -126,7 +126,7 @@ QCoro::Task<> restoreFallback(MainWin& window, StepPlan& plan, std::optional<Ste
     if (!copy && !usable)
         co_await platform().dialogs.messageBox(missingBackupMessage(branch, plan.source));
     else if (copy != StepOutcome::Done && usable)
-        co_await JobSteps::retryStep(window, variant, plan);
+        co_await retryPrivilegedStep(*window.AuthorizationShell1(), variant, plan);
     if (branch == Branch::Image)
         co_await imageClosing(window, false);
     else

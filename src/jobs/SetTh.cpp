@@ -174,7 +174,7 @@ QCoro::Task<> imageBody(MainWin& window, StepPlan& plan)
 
 QCoro::Task<> imageFallback(MainWin& window, StepPlan& plan)
 {
-    co_await JobSteps::retryStep(window, StepVariants::PlainImage, plan);
+    co_await retryPrivilegedStep(*window.AuthorizationShell1(), StepVariants::PlainImage, plan);
     co_await imageClosing(window);
 }
 

@@ -10,7 +10,7 @@
 
 bool isWholeArtFile(const FileHandle& file)
 {
-    if (file.isEmpty() || !file.isRegularFile())
+    if (file.isEmpty() || file.fileSize() < 0)
         return false;
     ArtFileSource source;
     ArtFileReader reader;

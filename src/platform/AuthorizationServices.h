@@ -21,8 +21,9 @@ public:
     virtual void write(const QByteArray& data) = 0;
     // fclose. The command itself runs on to its end.
     virtual void close() = 0;
-    // Not on the Mac's table: resumes once the command has ended or the limit has passed, and
-    // answers whether it ended. Reads nothing, so the stream's end stays for the next read.
+    // For a job's closing steps, which read the file the command put in place: resumes once the
+    // command has ended or the limit has passed, and answers whether it ended. Reads nothing, so
+    // the stream's end stays for the next read.
     virtual QCoro::Task<bool> waitForEnd(std::chrono::milliseconds limit) = 0;
 };
 

@@ -216,12 +216,6 @@ bool FileHandle::isFolder() const
     return lstatOf(require(), &info) && S_ISDIR(info.st_mode);
 }
 
-bool FileHandle::isRegularFile() const
-{
-    struct stat info {};
-    return lstatOf(require(), &info) && S_ISREG(info.st_mode);
-}
-
 qint64 FileHandle::fileSize() const
 {
     struct stat info {};

@@ -36,9 +36,7 @@ public:
     QString name() const;
     bool exists() const;
     bool isFolder() const;
-    // A regular file itself, not a link to one.
-    bool isRegularFile() const;
-    // The size of a regular file in bytes; -1 for anything else.
+    // The size of a regular file itself (not a link to one) in bytes; -1 for anything else.
     qint64 fileSize() const;
 
     // Entries sorted by name, so the 1-based index is stable while nothing changes.

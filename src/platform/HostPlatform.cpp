@@ -1,9 +1,14 @@
 #include "HostPlatform.h"
 
+namespace {
+
+// The privileged launcher, which the bundle keeps next to the program's executable.
 std::filesystem::path launcherBesides(const std::filesystem::path& executable)
 {
     return std::filesystem::absolute(executable).parent_path() / "sceneva-launcher";
 }
+
+} // namespace
 
 HostPlatform::HostPlatform(HostOptions options, Scheduler* scheduler, Dialogs* dialogs)
     : m_system(options)

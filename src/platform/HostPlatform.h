@@ -8,9 +8,6 @@
 #include "QtScheduler.h"
 #include "ShellCommandRunner.h"
 
-// The privileged launcher, which the bundle keeps next to the program's executable.
-std::filesystem::path launcherBesides(const std::filesystem::path& executable);
-
 // The real platform on this computer, installed for as long as it lives. A tool that watches the
 // program (a benchmark, the screenshot maker) passes its own scheduler or dialogs instead.
 class HostPlatform {

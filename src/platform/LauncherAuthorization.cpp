@@ -1,8 +1,9 @@
 #include "LauncherAuthorization.h"
 
+#include "privileged/launcher/LauncherProtocol.h"
+
 #include <QCoro/QCoroTimer>
 #include <QFile>
-#include <QTimer>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -23,14 +24,6 @@ namespace {
 constexpr int kElevatorCancelled = 126;
 constexpr int kElevatorRefused = 127;
 constexpr auto kExitPoll = 20ms;
-
-QCoro::Task<> realSleep(std::chrono::milliseconds duration)
-{
-    QTimer timer;
-    timer.setSingleShot(true);
-    timer.start(duration);
-    co_await qCoro(&timer).waitForTimeout();
-}
 
 // A started child with its standard output (a pipe), standard input (a socket, so that writing
 // after the child has gone fails instead of raising SIGPIPE) and standard error (a pipe whose
@@ -185,7 +178,7 @@ public:
         for (auto waited = 0ms; m_child && m_child->tryReap() == -1; waited += kExitPoll) {
             if (waited >= limit)
                 co_return false;
-            co_await realSleep(kExitPoll);
+            co_await QCoro::sleepFor(kExitPoll);
         }
         co_return true;
     }
@@ -234,17 +227,17 @@ QCoro::Task<ExecuteResult> LauncherAuthorization::executeWithPrivileges(Authoriz
             break;
         if (child->atEnd())
             break;
-        co_await realSleep(kExitPoll);
+        co_await QCoro::sleepFor(kExitPoll);
     }
-    if (!child->atEnd() && first == kMarker)
+    if (!child->atEnd() && first == LauncherProtocol::kMarker)
         co_return ExecuteResult{AuthorizationStatus::Success, std::make_unique<ChildStream>(std::move(child))};
 
     int status = -1;
     while ((status = child->tryReap()) == -1)
-        co_await realSleep(kExitPoll);
+        co_await QCoro::sleepFor(kExitPoll);
     child->closeAll();
     OSStatus result = AuthorizationStatus::Internal;
-    if (status == kLauncherRefused)
+    if (status == LauncherProtocol::kRefused)
         result = AuthorizationStatus::ToolRefused;
     else if (!m_elevator.isEmpty() && status == kElevatorCancelled)
         result = AuthorizationStatus::Canceled;

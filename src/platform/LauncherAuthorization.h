@@ -25,10 +25,6 @@ public:
                                                      const char* const* arguments) override;
     void free(AuthorizationRef reference) override;
 
-    // The launcher's marker byte and its exit status for a refused command line.
-    static constexpr char kMarker = '\x06';
-    static constexpr int kLauncherRefused = 64;
-
 private:
     QByteArray m_launcher;
     QByteArray m_elevator;

@@ -6,7 +6,6 @@
 #include <QRegularExpression>
 #include <climits>
 #include <cstdlib>
-#include <cstring>
 #include <pwd.h>
 #include <string_view>
 #include <sys/stat.h>

@@ -351,18 +351,10 @@ OpenedPicture openPhotoshop(int fd, const DrawPlan& plan)
 }
 
 // Opens by descriptor so that names which are not valid UTF-8 still reach the right file.
-bool openByDescriptor(QFile& file, const FileHandle& handle, QIODevice::OpenMode mode)
+// A new or emptied file for a writer; -1 when it cannot be made.
+int openForWriting(const FileHandle& handle)
 {
-    const int descriptor = mode & QIODevice::WriteOnly
-                               ? ::open(handle.nativePath().c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644)
-                               : handle.openForReading();
-    if (descriptor < 0)
-        return false;
-    if (!file.open(descriptor, mode, QFileDevice::AutoCloseHandle)) {
-        ::close(descriptor);
-        return false;
-    }
-    return true;
+    return ::open(handle.nativePath().c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
 }
 
 // PNG through libvips: several times faster than Qt's writer on a screen-sized picture, and
@@ -370,7 +362,7 @@ bool openByDescriptor(QFile& file, const FileHandle& handle, QIODevice::OpenMode
 bool savePngWithVips(const QImage& image, const FileHandle& handle)
 {
     initialiseLibraries();
-    const int fd = ::open(handle.nativePath().c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    const int fd = openForWriting(handle);
     if (fd < 0)
         return false;
     const Descriptor output(fd);
@@ -386,9 +378,14 @@ bool savePngWithVips(const QImage& image, const FileHandle& handle)
 
 bool save(const QImage& image, const FileHandle& handle, const char* format)
 {
-    QFile file;
-    if (!openByDescriptor(file, handle, QIODevice::WriteOnly))
+    const int descriptor = openForWriting(handle);
+    if (descriptor < 0)
         return false;
+    QFile file;
+    if (!file.open(descriptor, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(descriptor);
+        return false;
+    }
     QImageWriter writer(&file, format);
     return writer.write(image) && file.flush();
 }

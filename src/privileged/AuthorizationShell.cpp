@@ -25,13 +25,12 @@ AuthorizationShell::~AuthorizationShell()
 
 QCoro::Task<bool> AuthorizationShell::AuthorizeAndExecute(QByteArray toolPath, QList<QByteArray> arguments)
 {
-    // Private NUL-terminated copies that live until the call returns; the last slot stays the
-    // terminator. QByteArray keeps a NUL after its bytes, and a name with a NUL inside cannot
-    // name a file, so it is cut there as the C string would be.
-    const QList<QByteArray> copies = arguments;
-    std::vector<const char*> vector(copies.size() + 1, nullptr);
-    for (qsizetype i = 0; i < copies.size(); ++i) {
-        vector[size_t(i)] = copies[i].constData();
+    // The arguments are this call's own NUL-terminated copies, which live until it returns; the
+    // last slot stays the terminator. QByteArray keeps a NUL after its bytes, and a name with a
+    // NUL inside cannot name a file, so it is cut there as the C string would be.
+    std::vector<const char*> vector(arguments.size() + 1, nullptr);
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        vector[size_t(i)] = arguments[i].constData();
         co_await platform().scheduler.yield();
     }
 
@@ -46,9 +45,13 @@ QCoro::Task<bool> AuthorizationShell::AuthorizeAndExecute(QByteArray toolPath, Q
 
     ExecuteResult result = co_await m_services.executeWithPrivileges(authRef, toolPath, vector.data());
     if (result.status != AuthorizationStatus::Success || !result.stream) {
-        errNum = result.status == AuthorizationStatus::Canceled ? 0 : result.status;
-        if (errNum == 0 && result.status != AuthorizationStatus::Canceled)
+        // A cancel reads as 0; a "success" without a stream is a failure all the same.
+        if (result.status == AuthorizationStatus::Canceled)
+            errNum = 0;
+        else if (result.status == AuthorizationStatus::Success)
             errNum = AuthorizationStatus::Internal;
+        else
+            errNum = result.status;
         co_return false;
     }
     // A stream still open from an earlier command (its end not yet polled because Timer1 was

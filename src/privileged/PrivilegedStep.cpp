@@ -2,6 +2,7 @@
 
 #include "AuthorizationShell.h"
 #include "platform/Dialogs.h"
+#include "platform/ItemExists.h"
 #include "platform/MissingObject.h"
 #include "platform/Platform.h"
 #include "platform/Scheduler.h"
@@ -35,14 +36,14 @@ QCoro::Task<StepOutcome> runPrivilegedStep(AuthorizationShell& shell, StepVarian
             co_await platform().dialogs.messageBox(QStringLiteral("Unknown error! ") + QString::number(error));
         co_await platform().dialogs.messageBox(QStringLiteral("Wrong password.\n\nPlease try it later again."));
     }
-    if (!plan.staged.isEmpty() && plan.staged.exists())
+    if (resolvesAndExists(plan.staged))
         plan.staged.remove();
     co_return error != 0 ? StepOutcome::Failed : StepOutcome::Cancelled;
 }
 
 QCoro::Task<StepOutcome> retryPrivilegedStep(AuthorizationShell& shell, StepVariant variant, StepPlan plan)
 {
-    if (!plan.isComplete())
+    if (!plan.isComplete() || !plan.source.exists())
         co_return StepOutcome::Skipped;
     co_return co_await runPrivilegedStep(shell, std::move(variant), std::move(plan));
 }

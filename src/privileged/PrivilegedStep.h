@@ -60,7 +60,9 @@ inline constexpr std::chrono::milliseconds kCommandEndLimit{30000};
 QCoro::Task<StepOutcome> runPrivilegedStep(AuthorizationShell& shell, StepVariant variant, StepPlan plan);
 
 // The fallback's step: as runPrivilegedStep, but skipped when the body never computed a source
-// or destination (a move of empty paths could only fail with a misleading "Wrong password.").
+// or destination (a move of empty paths could only fail with a misleading "Wrong password."),
+// or when the source is not there (a move or copy of nothing could only ask for a password and
+// then change nothing).
 QCoro::Task<StepOutcome> retryPrivilegedStep(AuthorizationShell& shell, StepVariant variant, StepPlan plan);
 
 // A job body under the missing-object trap. A MissingObject thrown by body stops it and runs

@@ -4,6 +4,8 @@
 
 #include "support/TestFiles.h"
 
+#include "privileged/launcher/LauncherProtocol.h"
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -17,8 +19,8 @@
 
 namespace {
 
-constexpr int kRefused = 64;
-constexpr char kMarker = '\x06';
+using LauncherProtocol::kMarker;
+using LauncherProtocol::kRefused;
 
 struct LauncherRun {
     int exitCode = -1;

@@ -3,16 +3,13 @@
 
 #include "CommandLine.h"
 #include "FileReplace.h"
+#include "LauncherProtocol.h"
 
 #include <cstdio>
 #include <unistd.h>
 
-namespace {
-// Exit statuses before the marker byte; pkexec's own are 126 and 127.
-constexpr int kRefused = 64;
-// The one byte that says authorization has passed and the command is starting.
-constexpr char kMarker = '\x06';
-} // namespace
+using LauncherProtocol::kMarker;
+using LauncherProtocol::kRefused;
 
 int main(int argc, char** argv)
 {
