@@ -8,6 +8,7 @@
 // of its own.
 
 #include "support/TestPlatform.h"
+#include "support/WindowIdle.h"
 
 #include "app/Startup.h"
 #include "platform/FileSystemSteps.h"
@@ -35,11 +36,7 @@ int main(int argc, char** argv)
     });
 
     startProgram();
-    MainWin* window = nullptr;
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
-        if (auto* main = qobject_cast<MainWin*>(widget))
-            window = main;
-    }
+    MainWin* window = findMainWin();
     if (!window) {
         std::fputs("no main window\n", stderr);
         return 3;

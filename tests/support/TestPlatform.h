@@ -64,7 +64,7 @@ public:
 
     QStringList messages;
     int quitRequests = 0;
-    TestLog* log = nullptr; // each message as "message TEXT", each quit as "quit"
+    TestLog* log = nullptr; // each message as "message TEXT"; quits are only counted
 };
 
 class RecordingDesktop : public Desktop {

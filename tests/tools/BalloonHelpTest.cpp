@@ -614,7 +614,6 @@ void BalloonHelpTest::wrongUsageExitsWithTwo()
     QCOMPARE(run.standardError.count('\n'), 1);
 }
 
-QTEST_GUILESS_MAIN(BalloonHelpTest)
 void BalloonHelpTest::unpackKilledBeforeItsRenameLeavesNoFolder()
 {
     const QString artFile = m_dir.filePath(QStringLiteral("SArtFile.bin"));
@@ -642,4 +641,5 @@ void BalloonHelpTest::unpackKilledBeforeItsRenameLeavesNoFolder()
     QCOMPARE(snapshot(folder), expected);
 }
 
+QTEST_GUILESS_MAIN(BalloonHelpTest)
 #include "BalloonHelpTest.moc"
