@@ -5,18 +5,17 @@
 #include "support/DemoVolume.h"
 #include "support/DrainEvents.h"
 #include "support/Processes.h"
+#include "support/TestBundle.h"
 #include "support/TestFiles.h"
 #include "support/TestPlatform.h"
 #include "support/VersionScenes.h"
 #include "support/WindowIdle.h"
 
 #include "app/Startup.h"
-#include "platform/FileHandle.h"
 #include "platform/HomeLock.h"
 #include "ui/BuiltinPictures.h"
 #include "ui/MainWin.h"
 
-#include <QApplication>
 #include <QCryptographicHash>
 #include <QElapsedTimer>
 #include <QSignalSpy>
@@ -60,12 +59,6 @@ std::string lookAlikeName(const std::string& stem)
     return stem + "\xef\xbf\xbd";
 }
 
-std::string readBytes(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
-
 // Every item below folder with its type, mode and a digest of its content: what must not change.
 std::map<std::string, std::string> snapshot(const fs::path& folder)
 {
@@ -76,7 +69,7 @@ std::map<std::string, std::string> snapshot(const fs::path& folder)
         ::lstat(it->path().c_str(), &info);
         std::string what = std::to_string(info.st_mode);
         if (S_ISREG(info.st_mode) && info.st_size < (64 << 20))
-            what += ' ' + QCryptographicHash::hash(QByteArray::fromStdString(readBytes(it->path())),
+            what += ' ' + QCryptographicHash::hash(QByteArray::fromStdString(bytesOf(it->path())),
                                                    QCryptographicHash::Sha1)
                               .toHex()
                               .toStdString();
@@ -198,7 +191,7 @@ void verifyBackups(const ForeignScene& scene, const std::map<std::string, std::s
         QVERIFY(S_ISREG(info.st_mode));
         QCOMPARE(int(info.st_mode & 07777), 0644);
         QCOMPARE(info.st_uid, ::getuid());
-        QVERIFY2(readBytes(found[name]) == original, name.c_str());
+        QVERIFY2(bytesOf(found[name]) == original, name.c_str());
     }
 }
 
@@ -240,10 +233,11 @@ bool waitFor(const fs::path& path, int limitMs)
 // A copy of the build's bundle; its art-file tool replaced by a script when one is given.
 bool copyBundle(const fs::path& to, const std::string& toolScript = {})
 {
+    if (!copyBuiltBundle(to))
+        return false;
+    if (toolScript.empty())
+        return true;
     std::error_code error;
-    fs::copy(SCENEVA_BUNDLE_DIR, to, fs::copy_options::recursive, error);
-    if (error || toolScript.empty())
-        return !error;
     const fs::path tool = to / "Contents/Resources/BalloonHelp";
     fs::remove(tool, error);
     std::ofstream(tool) << "#!/bin/sh\n" << toolScript << '\n';
@@ -352,7 +346,7 @@ private slots:
         for (const QString& backup : backups) {
             const bool isImage = backup == kJpegImage || backup == kArtFile;
             originals[std::string(isImage ? "DefaultDesktop__Apple/" : "DefaultLogo__Apple/")
-                      + scene.system(backup).filename().native()] = readBytes(scene.system(backup));
+                      + scene.system(backup).filename().native()] = bytesOf(scene.system(backup));
         }
 
         const QString logo = version == u"10.6" ? kTiffLogo : kLinenLogo;
@@ -408,7 +402,7 @@ private slots:
         // Outside the home: the volume, the host file and the scratch folder around them.
         const auto volumeBefore = snapshot(scene.root());
         const auto homeBefore = snapshot(scene.home());
-        const std::string secret = readBytes(scene.hostSecret());
+        const std::string secret = bytesOf(scene.hostSecret());
 
         Start start(scene.root(), scene.home());
         QVERIFY2(start.run(), "the start did not end");
@@ -423,7 +417,7 @@ private slots:
             || change == Change::ArtFileIsZeroDevice || change == Change::HugeSparseArtFile)
             QCOMPARE(start.commands(), QList<QByteArray>());
         QVERIFY(snapshot(scene.root()) == volumeBefore);
-        QCOMPARE(readBytes(scene.hostSecret()), secret);
+        QCOMPARE(bytesOf(scene.hostSecret()), secret);
         std::set<std::string> scratchItems;
         for (const auto& item : fs::directory_iterator(scene.scratch()))
             scratchItems.insert(item.path().filename().native());
@@ -479,7 +473,7 @@ private slots:
         if (!started)
             stop(program, SIGKILL);
         QVERIFY2(started, "the art file was not unpacked in the home given");
-        QCOMPARE(readBytes(working / "DefaultDesktop__Apple/SArtFile.bin"), readBytes(root / pathOf(kArtFile)));
+        QCOMPARE(bytesOf(working / "DefaultDesktop__Apple/SArtFile.bin"), bytesOf(root / pathOf(kArtFile)));
         QVERIFY(fs::exists(home / "Library" / HomeLock::FileName));
         QVERIFY(fs::is_empty(lookAlikeHome));
         QVERIFY(snapshot(lookAlikeRoot) == lookAlikeRootBefore);
@@ -521,9 +515,9 @@ private slots:
                                     {"--root", volume.root().toStdString(), "--home", home.native(), "--screen",
                                      "1440x900", "--elevation", "none"});
         QVERIFY(program > 0);
-        const bool toolStarted = waitFor(pidFile, kStartLimitMs) && readBytes(pidFile).size() > 1;
+        const bool toolStarted = waitFor(pidFile, kStartLimitMs) && bytesOf(pidFile).size() > 1;
         QTest::qWait(100);
-        const pid_t tool = pid_t(std::stoi("0" + readBytes(pidFile)));
+        const pid_t tool = pid_t(std::stoi("0" + bytesOf(pidFile)));
         const Stopped stopped = stop(program, SIGTERM);
         QVERIFY(toolStarted);
         QVERIFY(stopped.bySignal);

@@ -18,22 +18,14 @@
 #include "ui/MainWin.h"
 
 #include <QApplication>
-#include <QCryptographicHash>
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QPainter>
-#include <QProcess>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QTest>
 
-#include <filesystem>
-#include <map>
 #include <memory>
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -474,10 +466,8 @@ private slots:
         QFETCH(QString, message);
         Scene scene(version);
         QVERIFY(scene.isValid());
-        const QString bundle = scene.scratch(QStringLiteral("Sceneva.app"));
-        QVERIFY(makeBundleWithoutTool(bundle));
         HostOptions options = scene.options();
-        options.executable = (bundle + QStringLiteral("/Contents/MacOS/Sceneva")).toStdString();
+        QVERIFY(useBundleWithoutTool(scene, options));
         const QStringList systemBefore = digest(scene.root());
 
         Run run(options);
@@ -530,11 +520,8 @@ private slots:
         QVERIFY(writeFile(files + QStringLiteral("/stale-entry.bin"), "from another art file"));
 
         HostOptions options = scene.options();
-        if (!toolPresent) {
-            const QString bundle = scene.scratch(QStringLiteral("Sceneva.app"));
-            QVERIFY(makeBundleWithoutTool(bundle));
-            options.executable = (bundle + QStringLiteral("/Contents/MacOS/Sceneva")).toStdString();
-        }
+        if (!toolPresent)
+            QVERIFY(useBundleWithoutTool(scene, options));
         Run second(options);
         MainWin* window = second.start();
         QVERIFY(window);

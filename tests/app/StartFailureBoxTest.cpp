@@ -105,12 +105,9 @@ private slots:
         case UnknownEarlierFolder:
             QVERIFY(QDir().mkpath(scene.inHome(kOldPrefs + QStringLiteral("/other"))));
             break;
-        case NoArtFileTool: {
-            const QString bundle = scene.scratch(QStringLiteral("Sceneva.app"));
-            QVERIFY(makeBundleWithoutTool(bundle));
-            options.executable = (bundle + QStringLiteral("/Contents/MacOS/Sceneva")).toStdString();
+        case NoArtFileTool:
+            QVERIFY(useBundleWithoutTool(scene, options));
             break;
-        }
         }
 
         TestPlatform test(options);

@@ -1,3 +1,5 @@
+#include "support/TestFiles.h"
+
 #include "platform/FileHandle.h"
 #include "platform/MissingObject.h"
 #include "platform/Picture.h"
@@ -30,12 +32,6 @@ QByteArray readBackThroughShell(const QByteArray& word)
 void writeFile(const fs::path& path, const std::string& content)
 {
     std::ofstream(path, std::ios::binary) << content;
-}
-
-std::string readFile(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
 }
 
 } // namespace
@@ -125,7 +121,7 @@ private slots:
         QVERIFY(folder.entry(4).isFolder());
         QVERIFY(link.remove());
         QVERIFY(!fs::exists(fs::symlink_status(m_root / "folder" / "b-link")));
-        QCOMPARE(readFile(m_root / "target" / "keep"), std::string("precious"));
+        QCOMPARE(bytesOf(m_root / "target" / "keep"), std::string("precious"));
     }
 
     void copyIntoKeepsTheNameAndReplacesWhole()
@@ -136,7 +132,7 @@ private slots:
         writeFile(m_root / "dst" / "image.jpg", "old");
         const FileHandle source = FileHandle(m_root / "src" / "image.jpg");
         QVERIFY(source.copyInto(FileHandle(m_root / "dst")));
-        QCOMPARE(readFile(m_root / "dst" / "image.jpg"), std::string(3 << 20, 'n'));
+        QCOMPARE(bytesOf(m_root / "dst" / "image.jpg"), std::string(3 << 20, 'n'));
         QCOMPARE(int(std::distance(fs::directory_iterator(m_root / "dst"), fs::directory_iterator())), 1);
     }
 
@@ -149,7 +145,7 @@ private slots:
         QVERIFY(!FileHandle(m_root / "missing.jpg").copyInto(destination));
         QVERIFY(!FileHandle(m_root / "a-folder").copyInto(destination));
         QVERIFY(!FileHandle(m_root / "dst" / "a-folder").copyInto(FileHandle(m_root / "no-such-folder")));
-        QCOMPARE(readFile(m_root / "dst" / "a-folder"), std::string("old"));
+        QCOMPARE(bytesOf(m_root / "dst" / "a-folder"), std::string("old"));
         QCOMPARE(int(std::distance(fs::directory_iterator(m_root / "dst"), fs::directory_iterator())), 1);
     }
 
@@ -262,17 +258,17 @@ private slots:
         QCOMPARE(read.value_or("<refused>"), readable ? content : QByteArray("<refused>"));
         const FileHandle home(m_root / "home");
         QCOMPARE(handle.copyInto(home), readable);
-        QCOMPARE(QByteArray::fromStdString(readFile(m_root / "home/DefaultDesktop.jpg")), content);
+        QCOMPARE(QByteArray::fromStdString(bytesOf(m_root / "home/DefaultDesktop.jpg")), content);
         // Nothing else was left in the home, not even a half-written temporary file.
         QCOMPARE(int(std::distance(fs::directory_iterator(m_root / "home"), fs::directory_iterator())),
                  readable ? 1 : 0);
         if (readable) {
             // A command that follows links itself must be given the file resolution found.
-            QCOMPARE(QByteArray::fromStdString(readFile(handle.resolvedPath())), content);
+            QCOMPARE(QByteArray::fromStdString(bytesOf(handle.resolvedPath())), content);
         }
         // ".." from the volume's root is the root itself.
         QVERIFY(FileHandle::volumeRoot(volume).parent().isEmpty());
-        QCOMPARE(readFile(m_root / "host-secret"), std::string("host secret"));
+        QCOMPARE(bytesOf(m_root / "host-secret"), std::string("host secret"));
     }
 
     // A copy is a plain file of the user running the program: no set-id bits, no write access
@@ -300,7 +296,7 @@ private slots:
             QVERIFY(S_ISREG(info.st_mode));
             QCOMPARE(int(info.st_mode & 07777), 0644);
             QCOMPARE(info.st_uid, ::getuid());
-            QCOMPARE(readFile(m_root / "dst/image.jpg"), std::string("image"));
+            QCOMPARE(bytesOf(m_root / "dst/image.jpg"), std::string("image"));
         }
     }
 
@@ -321,7 +317,7 @@ private slots:
         FileHandle file(m_root / "a.png");
         QVERIFY(file.rename(QStringLiteral("DefaultDesktop.jpg")));
         QCOMPARE(file.name(), QStringLiteral("DefaultDesktop.jpg"));
-        QCOMPARE(readFile(m_root / "DefaultDesktop.jpg"), std::string("png"));
+        QCOMPARE(bytesOf(m_root / "DefaultDesktop.jpg"), std::string("png"));
         QVERIFY(FileHandle(m_root / "empty").remove());
         QVERIFY(!FileHandle(m_root / "full").remove());
         QVERIFY(fs::exists(m_root / "full" / "x"));

@@ -2,12 +2,12 @@
 // not by its name: the reader is told the format from the first bytes where they are known, and
 // recognises the rest by content.
 
+#include "support/TestFiles.h"
+
 #include "platform/FileHandle.h"
 #include "platform/Picture.h"
 
-#include <QBuffer>
 #include <QFile>
-#include <QImageWriter>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -19,19 +19,6 @@ private slots:
     void readsByContentNotByName();
 };
 
-namespace {
-
-QByteArray encoded(const QImage& image, const char* format)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, format);
-    return writer.write(image) ? bytes : QByteArray();
-}
-
-} // namespace
-
 void PictureFormatTest::readsByContentNotByName_data()
 {
     QTest::addColumn<QByteArray>("bytes");
@@ -40,12 +27,12 @@ void PictureFormatTest::readsByContentNotByName_data()
 
     QImage image(37, 21, QImage::Format_ARGB32);
     image.fill(QColor(10, 200, 30));
-    const QByteArray png = encoded(image, "png");
+    const QByteArray png = encodedImage(image, "png");
     QTest::newRow("PNG") << png << QStringLiteral("a.png") << image.size();
     QTest::newRow("PNG named .jpg") << png << QStringLiteral("DefaultDesktop.jpg") << image.size();
-    QTest::newRow("JPEG named .png") << encoded(image, "jpeg") << QStringLiteral("272-2.png") << image.size();
-    QTest::newRow("TIFF named .png") << encoded(image, "tiff") << QStringLiteral("b.png") << image.size();
-    QTest::newRow("BMP, recognised by the reader") << encoded(image, "bmp") << QStringLiteral("c.tif") << image.size();
+    QTest::newRow("JPEG named .png") << encodedImage(image, "jpeg") << QStringLiteral("272-2.png") << image.size();
+    QTest::newRow("TIFF named .png") << encodedImage(image, "tiff") << QStringLiteral("b.png") << image.size();
+    QTest::newRow("BMP, recognised by the reader") << encodedImage(image, "bmp") << QStringLiteral("c.tif") << image.size();
     QTest::newRow("PNG cut short") << png.left(png.size() / 2) << QStringLiteral("d.png") << QSize();
     QTest::newRow("JPEG signature, then nothing") << QByteArray("\xff\xd8\xff") << QStringLiteral("e.jpg") << QSize();
     QTest::newRow("not a picture") << QByteArray("just some text\n") << QStringLiteral("f.png") << QSize();

@@ -45,7 +45,7 @@ private:
     std::unique_ptr<AuthorizationShell> m_shell;
 
     ScriptedAuthorization& fake() { return m_platform->authorization; }
-    QStringList log() const { return m_platform->log.only({"pause", "message", "privileged"}); }
+    QStringList log() const { return m_platform->log.steps(); }
     QString file(const QString& name) const { return m_dir.filePath(name); }
 
     StepPlan plan(const QString& sourceName = QStringLiteral("staged.png"), bool withStaged = true)

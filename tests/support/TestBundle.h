@@ -1,8 +1,28 @@
 #pragma once
 
+#include "support/VersionScenes.h"
+
 #include <QDir>
 #include <QFile>
 #include <QString>
+
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+// A whole copy of the build's bundle at to, which may then be changed.
+inline bool copyBuiltBundle(const std::filesystem::path& to)
+{
+    std::error_code error;
+    std::filesystem::copy(SCENEVA_BUNDLE_DIR, to, std::filesystem::copy_options::recursive, error);
+    return !error;
+}
+
+// The program's executable inside bundle, as the options name it.
+inline std::string bundleExecutable(const QString& bundle)
+{
+    return QFile::encodeName(bundle + QStringLiteral("/Contents/MacOS/Sceneva")).toStdString();
+}
 
 // A bundle like the build's, but without the art-file tool, so that every unpack fails.
 inline bool makeBundleWithoutTool(const QString& bundle)
@@ -20,4 +40,14 @@ inline bool makeBundleWithoutTool(const QString& bundle)
         ++pictures;
     }
     return pictures == 5;
+}
+
+// Makes such a bundle in the scene's scratch folder and lets the options start from it.
+inline bool useBundleWithoutTool(const Scene& scene, HostOptions& options)
+{
+    const QString bundle = scene.scratch(QStringLiteral("Sceneva.app"));
+    if (!makeBundleWithoutTool(bundle))
+        return false;
+    options.executable = bundleExecutable(bundle);
+    return true;
 }

@@ -1,10 +1,17 @@
 #pragma once
 
+#include <QBuffer>
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QString>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
 
 // Whole-file helpers for fixtures.
 
@@ -13,6 +20,23 @@ inline QByteArray bytesOf(const QString& path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The bytes of a file whose name is taken byte for byte, valid in no encoding perhaps; empty when
+// it cannot be read.
+inline std::string bytesOf(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// The picture as a file of the format would hold it; empty when it cannot be written so.
+inline QByteArray encodedImage(const QImage& image, const char* format)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    return image.save(&buffer, format) ? bytes : QByteArray();
 }
 
 // Writes the bytes, making the folders on the way.

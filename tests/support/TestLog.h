@@ -21,6 +21,8 @@ public:
         }
         return kept;
     }
+    // The pauses, messages and privileged starts, in order: the steps a job takes.
+    QStringList steps() const { return only({"pause", "message", "privileged"}); }
 
     QStringList entries;
 };

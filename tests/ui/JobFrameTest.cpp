@@ -127,7 +127,7 @@ private slots:
         QCOMPARE(fixture.platform().dialogs.messages, QStringList{"Overwrite? "});
         QCOMPARE(command->received, QByteArray("get blah\r\n"));
         QVERIFY(window->Timer1()->isActive());
-        QCOMPARE(fixture.platform().log.only({"privileged", "pause", "message"}),
+        QCOMPARE(fixture.platform().log.steps(),
                  (QStringList{"privileged /bin/mv -f /staged/logo.png /System/logo.png", "pause 1000", "message Overwrite? ",
                               "pause 1000"}));
         command->finish();

@@ -320,10 +320,7 @@ private:
     FileHandle badFile(const QString& kind)
     {
         const QString path = m_files.filePath(kind + QStringLiteral(".jpg"));
-        QByteArray jpeg;
-        QBuffer buffer(&jpeg);
-        buffer.open(QIODevice::WriteOnly);
-        QImage(400, 300, QImage::Format_RGB32).save(&buffer, "jpeg");
+        const QByteArray jpeg = encodedImage(QImage(400, 300, QImage::Format_RGB32), "jpeg");
         if (kind == u"none")
             return {};
         if (kind == u"text")
