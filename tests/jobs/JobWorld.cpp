@@ -1,15 +1,16 @@
 #include "JobWorld.h"
 
-#include "support/DrainEvents.h"
+#include "support/TestBundle.h"
 #include "support/WindowIdle.h"
 
 #include "ui/BuiltinPictures.h"
+#include "ui/Canvas.h"
 #include "ui/FileTypes.h"
+#include "ui/ImageWell.h"
 #include "ui/MainWin.h"
 
 #include <QFile>
 #include <QPushButton>
-#include <filesystem>
 #include <QSignalSpy>
 #include <QTabBar>
 #include <QTabWidget>
@@ -21,6 +22,16 @@ constexpr int kJobLimitMs = 30000;
 } // namespace
 
 const QStringList kVersions{"10.5", "10.6", "10.7", "10.7.4", "10.8"};
+const QString kWrongPassword = QStringLiteral("Wrong password.\n\nPlease try it later again.");
+const QString kUnknownError = QStringLiteral("Unknown error! -60005");
+
+QStringList messageSteps(const QStringList& messages)
+{
+    QStringList steps;
+    for (const QString& message : messages)
+        steps << QStringLiteral("message ") + message;
+    return steps;
+}
 
 void addVersionColumn()
 {
@@ -42,12 +53,9 @@ JobWorld::JobWorld(const QString& version, bool ownBundle)
     HostOptions options = m_scene.options();
     if (ownBundle) {
         const QString bundle = m_scene.scratch(QStringLiteral("Sceneva.app"));
-        std::error_code error;
-        std::filesystem::copy(SCENEVA_BUNDLE_DIR, QFile::encodeName(bundle).toStdString(),
-                              std::filesystem::copy_options::recursive, error);
-        if (error)
+        if (!copyBuiltBundle(QFile::encodeName(bundle).toStdString()))
             return;
-        options.executable = QFile::encodeName(bundle + QStringLiteral("/Contents/MacOS/Sceneva")).toStdString();
+        options.executable = bundleExecutable(bundle);
     }
     BuiltinPictures::resetForTesting();
     // As the program's start does, so the drop targets know the picture kinds.
@@ -86,7 +94,32 @@ void JobWorld::clearLog()
 
 QStringList JobWorld::steps() const
 {
-    return m_platform->log.only({"pause", "message", "privileged"});
+    return m_platform->log.steps();
+}
+
+QString JobWorld::systemFile(int tab) const
+{
+    return m_scene.system(tab == 0 ? generation().image : generation().logo);
+}
+
+QString JobWorld::backupFile(int tab) const
+{
+    return tab == 0 ? m_scene.imageBackup() : m_scene.logoBackup();
+}
+
+Picture JobWorld::currentPreview(int tab) const
+{
+    return tab == 0 ? m_window->IWCur()->picture() : m_window->LogoCur()->backdrop();
+}
+
+QString JobWorld::stagedLogo() const
+{
+    return m_scene.working(QStringLiteral("DefaultLogo__Temp/") + fileName(generation().logo));
+}
+
+QStringList JobWorld::backupDigest() const
+{
+    return digest(m_scene.working()).filter(QStringLiteral("__Apple"));
 }
 
 QString JobWorld::privileged(const QString& command, const QString& source, const QString& destination)

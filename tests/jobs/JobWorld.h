@@ -3,6 +3,8 @@
 #include "support/TestPlatform.h"
 #include "support/VersionScenes.h"
 
+#include "platform/Picture.h"
+
 #include <QStringList>
 #include <memory>
 
@@ -26,6 +28,16 @@ public:
     // The Resources folder of the bundle the window runs from, when it is the test's own copy.
     QString ownResources() const { return m_scene.scratch(QStringLiteral("Sceneva.app/Contents/Resources")); }
 
+    // What a tab works on: the login image on tab 0, the logo on tab 1.
+    QString systemFile(int tab) const;
+    QString backupFile(int tab) const;
+    // The current-artwork preview of the tab.
+    Picture currentPreview(int tab) const;
+    // The new logo where the job stages it before the privileged move.
+    QString stagedLogo() const;
+    // The digest of every backup folder, to tell that no job changed a backup.
+    QStringList backupDigest() const;
+
     // Shows the tab as the user does, by clicking its title.
     void showTab(int index);
     // Clicks the button and waits until the job it started has ended; false if it never did.
@@ -43,6 +55,14 @@ private:
     std::unique_ptr<TestPlatform> m_platform;
     MainWin* m_window = nullptr;
 };
+
+// What the program says after a wrong password, and the error number shown before it where the
+// step reports the status itself.
+extern const QString kWrongPassword;
+extern const QString kUnknownError;
+
+// The messages as the log spells them, in order.
+QStringList messageSteps(const QStringList& messages);
 
 // One row per system generation, named by its version; every table of job tests starts here.
 void addVersionColumn();

@@ -20,13 +20,6 @@
 
 namespace {
 
-const QString kWrongPassword = QStringLiteral("Wrong password.\n\nPlease try it later again.");
-
-QString stagedLogo(const JobWorld& world)
-{
-    return world.scene().working(QStringLiteral("DefaultLogo__Temp/") + fileName(world.generation().logo));
-}
-
 void checkClosedWindow(MainWin& window)
 {
     QVERIFY(!window.StatusText()->isVisible());
@@ -54,7 +47,7 @@ private slots:
         JobWorld world(version);
         QVERIFY(world.isValid());
         MainWin& window = world.window();
-        const QString system = world.scene().system(world.generation().logo);
+        const QString system = world.systemFile(1);
         world.showTab(1);
         world.clearLog();
 
@@ -71,7 +64,7 @@ private slots:
         QCOMPARE(pixel.size(), QSize(1, 1));
         QVERIFY(pixel.hasAlphaChannel());
         QCOMPARE(qAlpha(pixel.pixel(0, 0)), 0);
-        QCOMPARE(world.steps(), (QStringList{"pause 500", JobWorld::privileged("/bin/mv", stagedLogo(world), system),
+        QCOMPARE(world.steps(), (QStringList{"pause 500", JobWorld::privileged("/bin/mv", world.stagedLogo(), system),
                                              "pause 1000"}));
         QCOMPARE(tree(world.scene().working(QStringLiteral("DefaultLogo__Temp"))), QStringList());
         // The current-logo preview knows the empty logo.
@@ -97,7 +90,7 @@ private slots:
         for (const QString& version : kVersions) {
             QTest::newRow(qPrintable(version + QStringLiteral(", cancelled"))) << version << -60006 << QStringList();
             QTest::newRow(qPrintable(version + QStringLiteral(", wrong password")))
-                << version << -60005 << QStringList{QStringLiteral("Unknown error! -60005"), kWrongPassword};
+                << version << -60005 << QStringList{kUnknownError, kWrongPassword};
         }
     }
     void aCancelledOrRefusedPasswordChangesNothing()
@@ -107,7 +100,7 @@ private slots:
         QFETCH(QStringList, messages);
         JobWorld world(version);
         QVERIFY(world.isValid());
-        const QString system = world.scene().system(world.generation().logo);
+        const QString system = world.systemFile(1);
         const QByteArray before = bytesOf(system);
         world.showTab(1);
         world.clearLog();
@@ -115,11 +108,9 @@ private slots:
 
         QVERIFY(world.click(world.window().ButtonNoLogo()));
         QCOMPARE(bytesOf(system), before);
-        QStringList expected{"pause 500", JobWorld::privileged("/bin/mv", stagedLogo(world), system)};
-        for (const QString& message : messages)
-            expected << QStringLiteral("message ") + message;
-        QCOMPARE(world.steps(), expected);
-        QVERIFY(!QFile::exists(stagedLogo(world)));
+        const QStringList expected{"pause 500", JobWorld::privileged("/bin/mv", world.stagedLogo(), system)};
+        QCOMPARE(world.steps(), expected + messageSteps(messages));
+        QVERIFY(!QFile::exists(world.stagedLogo()));
         QCOMPARE(world.window().LogoCur()->backdrop() == BuiltinPictures::NoLG2(), false);
         checkClosedWindow(world.window());
     }

@@ -16,7 +16,6 @@
 #include "privileged/AuthorizationShell.h"
 #include "ui/ProgressWheel.h"
 
-#include <QBuffer>
 #include <QDir>
 #include <QLabel>
 #include <QPushButton>
@@ -24,28 +23,15 @@
 
 namespace {
 
-const QString kWrongPassword = QStringLiteral("Wrong password.\n\nPlease try it later again.");
-
-bool usesArtFile(const Generation& g)
-{
-    return !g.previewEntry.isEmpty();
-}
-
-QString folderOf(const QString& path)
-{
-    return path.left(path.lastIndexOf(u'/'));
-}
-
 // What one restore does around its copy, in order. The art-file preview copies the art file
 // (200 ms) and unpacks it (1000 ms) after the staging folder was emptied.
 QStringList restoreSteps(const JobWorld& world, int tab, const QStringList& step)
 {
-    const Generation& g = world.generation();
     if (tab == 1)
         return step;
     QStringList steps{"pause 200", "pause 200"};
     steps << step << "pause 200";
-    if (usesArtFile(g))
+    if (world.generation().usesArtFile())
         steps << "pause 200" << "pause 200" << "pause 1000" << "pause 200";
     return steps;
 }
@@ -54,20 +40,14 @@ QByteArray pngBytes(Qt::GlobalColor colour)
 {
     QImage image(64, 48, QImage::Format_ARGB32);
     image.fill(colour);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
+    return encodedImage(image, "PNG");
 }
 
 QStringList copyStep(const JobWorld& world, int tab)
 {
-    const Generation& g = world.generation();
-    const Scene& s = world.scene();
-    if (tab == 0)
-        return {JobWorld::privileged("/bin/cp", s.imageBackup(), folderOf(s.system(g.image))), "pause 800"};
-    return {JobWorld::privileged("/bin/cp", s.logoBackup(), s.system(g.logo)), "pause 800"};
+    const QString system = world.systemFile(tab);
+    const QString destination = tab == 0 ? folderOf(system) : system;
+    return {JobWorld::privileged("/bin/cp", world.backupFile(tab), destination), "pause 800"};
 }
 
 // Every generation on both tabs.
@@ -109,13 +89,13 @@ private slots:
         JobWorld world(version);
         QVERIFY(world.isValid());
         const Generation& g = world.generation();
-        const QString system = world.scene().system(tab == 0 ? g.image : g.logo);
-        const QString backup = tab == 0 ? world.scene().imageBackup() : world.scene().logoBackup();
+        const QString system = world.systemFile(tab);
+        const QString backup = world.backupFile(tab);
         const QStringList backupsBefore = digest(world.scene().working(QStringLiteral("DefaultDesktop__Apple")))
                                         + digest(world.scene().working(QStringLiteral("DefaultLogo__Apple")));
         QVERIFY(writeFile(system, "changed by an earlier install"));
         world.showTab(tab);
-        const Picture shownBefore = tab == 0 ? world.window().IWCur()->picture() : world.window().LogoCur()->backdrop();
+        const Picture shownBefore = world.currentPreview(tab);
 
         for (int round = 0; round < 2; ++round) {
             world.clearLog();
@@ -125,13 +105,13 @@ private slots:
             checkClosedWindow(world.window());
         }
         // The preview was drawn anew from the restored file.
-        const Picture shown = tab == 0 ? world.window().IWCur()->picture() : world.window().LogoCur()->backdrop();
+        const Picture shown = world.currentPreview(tab);
         QVERIFY(shown);
         QVERIFY(shown != shownBefore);
         QCOMPARE(digest(world.scene().working(QStringLiteral("DefaultDesktop__Apple")))
                      + digest(world.scene().working(QStringLiteral("DefaultLogo__Apple"))),
                  backupsBefore);
-        if (usesArtFile(g) && tab == 0)
+        if (g.usesArtFile() && tab == 0)
             QVERIFY(QFile::exists(world.scene().working(QStringLiteral("DefaultDesktop__Temp/files/")
                                                         + g.previewEntry)));
     }
@@ -160,13 +140,13 @@ private slots:
         JobWorld world(version);
         QVERIFY(world.isValid());
         const Generation& g = world.generation();
-        const QString system = world.scene().system(tab == 0 ? g.image : g.logo);
+        const QString system = world.systemFile(tab);
         // A picture every preview can read, so the closing steps show what stayed; the art
         // file stays the system's own, which the scripted refusal never touches either way.
-        if (!(tab == 0 && usesArtFile(g)))
+        if (!(tab == 0 && g.usesArtFile()))
             QVERIFY(writeFile(system, pngBytes(Qt::red)));
         const QByteArray systemBefore = bytesOf(system);
-        const QStringList backupsBefore = digest(world.scene().working()).filter(QStringLiteral("__Apple"));
+        const QStringList backupsBefore = world.backupDigest();
         world.showTab(tab);
         world.clearLog();
         world.platform().authorization.script.push_back(ScriptedStart::refused(status));
@@ -174,12 +154,11 @@ private slots:
         QVERIFY(world.click(world.window().ResetButton()));
         QCOMPARE(bytesOf(system), systemBefore);
         QStringList step{copyStep(world, tab).first()};
-        for (const QString& message : messages)
-            step << QStringLiteral("message ") + message;
+        step << messageSteps(messages);
         QCOMPARE(world.steps(), restoreSteps(world, tab, step));
         QCOMPARE(world.platform().dialogs.messages, messages);
         checkClosedWindow(world.window());
-        QCOMPARE(digest(world.scene().working()).filter(QStringLiteral("__Apple")), backupsBefore);
+        QCOMPARE(world.backupDigest(), backupsBefore);
     }
 
     void aMissingOrBrokenBackupIsReportedBeforeAnyPassword_data()
@@ -195,10 +174,9 @@ private slots:
         for (const char* breakage : {"missing", "empty", "folder", "not a picture or art file", "cut in half"}) {
             JobWorld world(version);
             QVERIFY(world.isValid());
-            const Generation& g = world.generation();
-            const QString system = world.scene().system(tab == 0 ? g.image : g.logo);
+            const QString system = world.systemFile(tab);
             const QByteArray systemBefore = bytesOf(system);
-            const QString backup = tab == 0 ? world.scene().imageBackup() : world.scene().logoBackup();
+            const QString backup = world.backupFile(tab);
             const QByteArray whole = bytesOf(backup);
             QVERIFY(QFile::remove(backup));
             if (qstrcmp(breakage, "not a picture or art file") == 0)
@@ -236,7 +214,7 @@ private slots:
         QTest::addColumn<int>("status");
         for (const QString& version : kVersions) {
             for (int tab : {0, 1}) {
-                if (tab == 0 && usesArtFile(generationOf(version)))
+                if (tab == 0 && generationOf(version).usesArtFile())
                     continue;
                 const QString name = version + (tab == 0 ? QStringLiteral(" image") : QStringLiteral(" logo"));
                 QTest::newRow(qPrintable(name + QStringLiteral(" spoilt, cancelled"))) << version << tab << false << -60006;
@@ -254,12 +232,12 @@ private slots:
         QVERIFY(world.isValid());
         MainWin& window = world.window();
         const Generation& g = world.generation();
-        const QString system = world.scene().system(tab == 0 ? g.image : g.logo);
-        const QString backup = tab == 0 ? world.scene().imageBackup() : world.scene().logoBackup();
-        const QStringList backupsBefore = digest(world.scene().working()).filter(QStringLiteral("__Apple"));
+        const QString system = world.systemFile(tab);
+        const QString backup = world.backupFile(tab);
+        const QStringList backupsBefore = world.backupDigest();
         world.showTab(tab);
         // Drawn at the start from the file the backup was taken from.
-        const Picture original = tab == 0 ? window.IWCur()->picture() : window.LogoCur()->backdrop();
+        const Picture original = world.currentPreview(tab);
         QVERIFY(original);
         if (removed)
             QVERIFY(QFile::remove(system));
@@ -271,8 +249,7 @@ private slots:
         QVERIFY(world.click(window.ResetButton()));
         const QStringList messages = status == -60006 ? QStringList() : QStringList{kWrongPassword};
         QStringList refused{copyStep(world, tab).first()};
-        for (const QString& message : messages)
-            refused << QStringLiteral("message ") + message;
+        refused << messageSteps(messages);
         // The retry waits as its variant says (longer for the 10.5 and 10.6 logo); on the image
         // tab Timer1 goes on again and the pause before the preview follows.
         QStringList retry = copyStep(world, tab);
@@ -284,16 +261,17 @@ private slots:
         QCOMPARE(world.platform().dialogs.messages, messages);
         QCOMPARE(world.platform().authorization.calls.size(), 2);
         QCOMPARE(bytesOf(system), bytesOf(backup));
-        const Picture shown = tab == 0 ? window.IWCur()->picture() : window.LogoCur()->backdrop();
+        const Picture shown = world.currentPreview(tab);
         QVERIFY(shown);
         QCOMPARE(*shown, *original);
         checkClosedWindow(window);
-        QCOMPARE(digest(world.scene().working()).filter(QStringLiteral("__Apple")), backupsBefore);
+        QCOMPARE(world.backupDigest(), backupsBefore);
     }
 
     // When the fallback has nothing sound to copy, its body's copy already ran, or the user turns
-    // the retry down as well, it asks for no further password, and its own preview meets the same unreadable file. That ends
-    // the job as any error it cannot handle does, with the status and the wheel left shown.
+    // the retry down as well, it asks for no further password, and its own preview meets the same
+    // unreadable file. That ends the job as any error it cannot handle does, with the status and
+    // the wheel left shown.
     void aFallbackWithNothingToCopyAsksForNoFurtherPassword_data()
     {
         addVersionColumn();
@@ -301,7 +279,7 @@ private slots:
         QTest::addColumn<QString>("situation");
         for (const QString& version : kVersions) {
             for (int tab : {0, 1}) {
-                if (tab == 0 && usesArtFile(generationOf(version)))
+                if (tab == 0 && generationOf(version).usesArtFile())
                     continue;
                 const QString name = version + (tab == 0 ? QStringLiteral(" image, ") : QStringLiteral(" logo, "));
                 for (const char* situation : {"copy ran, nothing changed", "backup missing", "retry cancelled"})
@@ -317,9 +295,8 @@ private slots:
         JobWorld world(version);
         QVERIFY(world.isValid());
         MainWin& window = world.window();
-        const Generation& g = world.generation();
-        const QString system = world.scene().system(tab == 0 ? g.image : g.logo);
-        const QString backup = tab == 0 ? world.scene().imageBackup() : world.scene().logoBackup();
+        const QString system = world.systemFile(tab);
+        const QString backup = world.backupFile(tab);
         const QByteArray spoilt("no picture any more");
         const QString copy = copyStep(world, tab).first();
         // The body's step and the fallback's own, as the log spells them.
@@ -341,7 +318,7 @@ private slots:
             bodyStep = QStringList{copy};
             retry = QStringList{copy};
         }
-        const QStringList backupsBefore = digest(world.scene().working()).filter(QStringLiteral("__Apple"));
+        const QStringList backupsBefore = world.backupDigest();
         world.showTab(tab);
         world.clearLog();
 
@@ -360,7 +337,7 @@ private slots:
         QCOMPARE(world.steps(), restoreSteps(world, tab, bodyStep) + retry);
         QCOMPARE(world.platform().authorization.calls.size(), int(bodyStep.count(copy) + retry.count(copy)));
         QCOMPARE(bytesOf(system), spoilt);
-        QCOMPARE(digest(world.scene().working()).filter(QStringLiteral("__Apple")), backupsBefore);
+        QCOMPARE(world.backupDigest(), backupsBefore);
         QVERIFY(window.StatusText()->isVisible());
         QVERIFY(window.PWheel()->isVisible());
     }
@@ -378,7 +355,7 @@ private slots:
         QVERIFY(world.isValid());
         MainWin& window = world.window();
         const Generation& g = world.generation();
-        const QString system = world.scene().system(tab == 0 ? g.image : g.logo);
+        const QString system = world.systemFile(tab);
         const QByteArray systemBefore = bytesOf(system);
         world.showTab(tab);
         QVERIFY(QDir(world.scene().working()).removeRecursively());
@@ -392,7 +369,7 @@ private slots:
         QVERIFY(messages.first().contains(tab == 0 ? QStringLiteral("login image") : QStringLiteral("login logo")));
         QCOMPARE(bytesOf(system), systemBefore);
         const QString missing = QStringLiteral("message ") + messages.first();
-        if (tab == 0 && usesArtFile(g)) {
+        if (tab == 0 && g.usesArtFile()) {
             QCOMPARE(messages.size(), 2);
             QVERIFY(messages.at(1).contains(g.code == 1080 ? QStringLiteral("#272/10.8") : QStringLiteral("#267/10.7-4")));
             QVERIFY(waitUntilIdle(&window));

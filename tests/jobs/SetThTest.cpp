@@ -11,7 +11,6 @@
 #include "support/WindowIdle.h"
 
 #include "platform/RepeatingTimer.h"
-#include "privileged/AuthorizationShell.h"
 #include "ui/BuiltinPictures.h"
 #include "ui/Canvas.h"
 #include "ui/ImageWell.h"
@@ -19,26 +18,15 @@
 #include "ui/ProgressWheel.h"
 #include "ui/RoundRectangle.h"
 
-#include <QBuffer>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
 
 namespace {
 
-const QString kWrongPassword = QStringLiteral("Wrong password.\n\nPlease try it later again.");
 // Blanks, quotes, a backslash and a dollar sign: none may change what a shell or the launcher
 // receives.
 const QString kAwkwardFolder = QStringLiteral("my \"new\" pictures \\ $HOME 'x'");
-
-QByteArray encoded(const QImage& image, const char* format)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, format);
-    return bytes;
-}
 
 // A picture with a gradient, so a fitting that cut or stretched it would show.
 QImage gradient(QSize size, bool alpha)
@@ -64,6 +52,12 @@ QString dropPicture(JobWorld& world, QWidget* target, const QString& name, const
     return result.dropAccepted ? path : QString();
 }
 
+// Drops an 800 x 500 JPEG on the login image's drop target; its path, or empty when refused.
+QString dropLoginImage(JobWorld& world, const QString& name)
+{
+    return dropPicture(world, world.window().IWNew(), name, encodedImage(gradient(QSize(800, 500), false), "JPEG"));
+}
+
 void checkClosedWindow(MainWin& window)
 {
     QVERIFY(!window.StatusText()->isVisible());
@@ -72,32 +66,22 @@ void checkClosedWindow(MainWin& window)
     QCOMPARE(window.IWNew()->picture(), BuiltinPictures::NoIMG());
 }
 
-QString folderOf(const QString& path)
-{
-    return path.left(path.lastIndexOf(u'/'));
-}
-
 // The staged file and the step's destination as the log spells them.
 QStringList imageStep(const JobWorld& world)
 {
     const Generation& g = world.generation();
     const Scene& s = world.scene();
-    if (!g.previewEntry.isEmpty())
+    if (g.usesArtFile())
         return {JobWorld::privileged("/bin/mv", s.working(QStringLiteral("DefaultDesktop__Temp/SArtFile_.bin")),
-                                     s.system(g.image))};
+                                     world.systemFile(0))};
     return {JobWorld::privileged("/bin/mv", s.working(QStringLiteral("DefaultDesktop__Temp/") + fileName(g.image)),
-                                 folderOf(s.system(g.image)))};
-}
-
-QString stagedLogo(const JobWorld& world)
-{
-    return world.scene().working(QStringLiteral("DefaultLogo__Temp/") + fileName(world.generation().logo));
+                                 folderOf(world.systemFile(0)))};
 }
 
 // Everything one image install does, in order, with the step's own lines in the middle.
 QStringList imageSteps(const JobWorld& world, const QStringList& step, bool succeeded)
 {
-    const bool artFile = !world.generation().previewEntry.isEmpty();
+    const bool artFile = world.generation().usesArtFile();
     QStringList steps{"pause 200"};
     if (artFile)
         steps << "pause 200" << "pause 200" << "pause 1000";
@@ -135,8 +119,8 @@ private slots:
         QVERIFY(world.isValid());
         MainWin& window = world.window();
         const Generation& g = world.generation();
-        const QString system = world.scene().system(g.image);
-        const QByteArray dropped = encoded(gradient(QSize(1920, 1200), false), format.constData());
+        const QString system = world.systemFile(0);
+        const QByteArray dropped = encodedImage(gradient(QSize(1920, 1200), false), format.constData());
         const QString name = format == "PNG" ? QStringLiteral("new login.png") : QStringLiteral("new login.jpg");
         const QString path = dropPicture(world, window.IWNew(), name, dropped);
         QVERIFY(!path.isEmpty());
@@ -187,9 +171,9 @@ private slots:
         JobWorld world(version);
         QVERIFY(world.isValid());
         MainWin& window = world.window();
-        const QString system = world.scene().system(world.generation().logo);
+        const QString system = world.systemFile(1);
         world.showTab(1);
-        const QByteArray dropped = encoded(gradient(QSize(80, 60), true), "PNG");
+        const QByteArray dropped = encodedImage(gradient(QSize(80, 60), true), "PNG");
         QVERIFY(!dropPicture(world, window.RoundRectangle2(), QStringLiteral("logo $1.png"), dropped).isEmpty());
         QVERIFY(window.SetButton()->isEnabled());
         const Picture logo = window.MyLogo;
@@ -197,7 +181,7 @@ private slots:
         world.clearLog();
 
         QVERIFY(world.click(window.SetButton()));
-        QCOMPARE(world.steps(), (QStringList{"pause 500", JobWorld::privileged("/bin/mv", stagedLogo(world), system), "pause 1000"}));
+        QCOMPARE(world.steps(), (QStringList{"pause 500", JobWorld::privileged("/bin/mv", world.stagedLogo(), system), "pause 1000"}));
         const QByteArray installed = bytesOf(system);
         QVERIFY(installed.startsWith("\x89PNG"));
         const QImage image = QImage::fromData(installed, "PNG").convertToFormat(QImage::Format_ARGB32);
@@ -223,13 +207,12 @@ private slots:
         QTest::addColumn<int>("tab");
         QTest::addColumn<int>("status");
         QTest::addColumn<QStringList>("messages");
-        const QString unknown = QStringLiteral("Unknown error! -60005");
         for (const QString& version : kVersions) {
-            const bool artFile = version == "10.7.4" || version == "10.8";
+            const bool artFile = generationOf(version).usesArtFile();
             for (int tab : {0, 1}) {
                 const QString name = version + (tab == 0 ? QStringLiteral(" image") : QStringLiteral(" logo"));
                 QTest::newRow(qPrintable(name + QStringLiteral(", cancelled"))) << version << tab << -60006 << QStringList();
-                const QStringList refused = tab == 1 || artFile ? QStringList{unknown, kWrongPassword}
+                const QStringList refused = tab == 1 || artFile ? QStringList{kUnknownError, kWrongPassword}
                                                                 : QStringList{kWrongPassword};
                 QTest::newRow(qPrintable(name + QStringLiteral(", wrong password"))) << version << tab << -60005 << refused;
             }
@@ -244,12 +227,11 @@ private slots:
         JobWorld world(version);
         QVERIFY(world.isValid());
         MainWin& window = world.window();
-        const Generation& g = world.generation();
-        const QString system = world.scene().system(tab == 0 ? g.image : g.logo);
+        const QString system = world.systemFile(tab);
         const QByteArray before = bytesOf(system);
         world.showTab(tab);
-        const QByteArray dropped = tab == 0 ? encoded(gradient(QSize(1600, 1200), false), "JPEG")
-                                            : encoded(gradient(QSize(80, 60), true), "PNG");
+        const QByteArray dropped = tab == 0 ? encodedImage(gradient(QSize(1600, 1200), false), "JPEG")
+                                            : encodedImage(gradient(QSize(80, 60), true), "PNG");
         const QString path = tab == 0 ? dropPicture(world, window.IWNew(), QStringLiteral("new.jpg"), dropped)
                                       : dropPicture(world, window.RoundRectangle2(), QStringLiteral("logo.png"), dropped);
         QVERIFY(!path.isEmpty());
@@ -264,9 +246,8 @@ private slots:
         if (tab == 0)
             step = imageStep(world);
         else
-            step = QStringList{JobWorld::privileged("/bin/mv", stagedLogo(world), system)};
-        for (const QString& message : messages)
-            step << QStringLiteral("message ") + message;
+            step = QStringList{JobWorld::privileged("/bin/mv", world.stagedLogo(), system)};
+        step << messageSteps(messages);
         QCOMPARE(world.steps(), tab == 0 ? imageSteps(world, step, false) : QStringList{"pause 500"} + step);
         QCOMPARE(world.platform().dialogs.messages, messages);
         QCOMPARE(bytesOf(system), before);
@@ -298,10 +279,9 @@ private slots:
         JobWorld world(version);
         QVERIFY(world.isValid());
         MainWin& window = world.window();
-        const QString system = world.scene().system(world.generation().image);
+        const QString system = world.systemFile(0);
         const QByteArray before = bytesOf(system);
-        const QString path = dropPicture(world, window.IWNew(), QStringLiteral("gone.jpg"),
-                                         encoded(gradient(QSize(800, 500), false), "JPEG"));
+        const QString path = dropLoginImage(world, QStringLiteral("gone.jpg"));
         QVERIFY(!path.isEmpty());
         QVERIFY(QFile::remove(path));
         world.clearLog();
@@ -346,10 +326,9 @@ private slots:
         JobWorld world(version);
         QVERIFY(world.isValid());
         MainWin& window = world.window();
-        const QString system = world.scene().system(world.generation().image);
+        const QString system = world.systemFile(0);
         const QByteArray before = bytesOf(system);
-        QVERIFY(!dropPicture(world, window.IWNew(), QStringLiteral("good.jpg"),
-                             encoded(gradient(QSize(800, 500), false), "JPEG")).isEmpty());
+        QVERIFY(!dropLoginImage(world, QStringLiteral("good.jpg")).isEmpty());
         const Picture shown = window.IWNew()->picture();
         dropPicture(world, window.IWNew(), QStringLiteral("broken.jpg"), QByteArray("\xff\xd8\xff not really"));
         QCOMPARE(world.platform().dialogs.messages.size(), 1); // ERR#601
@@ -385,8 +364,7 @@ private slots:
         MainWin& window = world.window();
         const QString system = world.scene().system(kArtFile);
         const QByteArray before = bytesOf(system);
-        const QString path = dropPicture(world, window.IWNew(), QStringLiteral("new.jpg"),
-                                         encoded(gradient(QSize(800, 500), false), "JPEG"));
+        const QString path = dropLoginImage(world, QStringLiteral("new.jpg"));
         QVERIFY(!path.isEmpty());
         QVERIFY(QFile::remove(world.ownResources() + QStringLiteral("/BalloonHelp")));
         world.clearLog();

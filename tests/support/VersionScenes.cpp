@@ -55,6 +55,11 @@ QString fileName(const QString& path)
     return QFileInfo(path).fileName();
 }
 
+QString folderOf(const QString& path)
+{
+    return path.left(path.lastIndexOf(u'/'));
+}
+
 // Every item below folder, relative to it, folders with a trailing slash. Hidden items count:
 // a half-finished copy left behind is exactly what this should show. The running program's lock
 // on the home is left out; the tests of the lock look for it themselves.

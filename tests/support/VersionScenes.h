@@ -31,11 +31,16 @@ struct Generation {
     QString logo;
     QString previewEntry; // the art-file entry the preview shows; empty for a plain file
     QString logoFolder;   // a folder on the logo's path whose absence leaves it unresolvable
+
+    // Whether the login image lives in the art file rather than a plain file of its own.
+    bool usesArtFile() const { return !previewEntry.isEmpty(); }
 };
 
 const Generation& generationOf(const QString& version);
 
 QString fileName(const QString& path);
+// The folder that holds path: everything before its last slash.
+QString folderOf(const QString& path);
 // Every item below folder, relative to it, folders with a trailing slash. Hidden items count:
 // a half-finished copy left behind is exactly what this should show.
 QStringList tree(const QString& folder);
