@@ -509,7 +509,10 @@ private slots:
         const fs::path home = scratch / "home";
         const fs::path pidFile = scratch / "tool.pid";
         fs::create_directories(home);
-        QVERIFY(copyBundle(scratch / "bundle", "echo $$ > '" + pidFile.native() + "'; exec sleep 60"));
+        // Written aside and renamed, so the test never reads the file between its creation and
+        // the shell's write into it.
+        QVERIFY(copyBundle(scratch / "bundle", "echo $$ > '" + pidFile.native() + ".part' && mv '" + pidFile.native()
+                                                   + ".part' '" + pidFile.native() + "'; exec sleep 60"));
 
         const pid_t program = spawn(scratch / "bundle/Contents/MacOS/Sceneva",
                                     {"--root", volume.root().toStdString(), "--home", home.native(), "--screen",
