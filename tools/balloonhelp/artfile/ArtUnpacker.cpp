@@ -105,9 +105,8 @@ ArtStatus ArtUnpacker::makeParents(const std::string& parent)
 
 ArtStatus ArtUnpacker::unpackAsNewFolder(const ArtFileReader& reader, const std::string& parent, const std::string& name)
 {
-    m_folder = UniqueFd(::open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!m_folder.valid())
-        return ArtStatus::systemFailure("cannot open folder " + ArtNames::printable(parent), errno);
+    if (ArtStatus status = openFolder(parent); !status.ok())
+        return status;
     const std::string shown = ArtNames::printable(joined(parent, name));
     if (ArtStatus status = makeStagingFolder(parent); !status.ok())
         return status;
@@ -118,9 +117,8 @@ ArtStatus ArtUnpacker::unpackAsNewFolder(const ArtFileReader& reader, const std:
 
 ArtStatus ArtUnpacker::unpackIntoExistingFolder(const ArtFileReader& reader, const std::string& folder)
 {
-    m_folder = UniqueFd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!m_folder.valid())
-        return ArtStatus::systemFailure("cannot open folder " + ArtNames::printable(folder), errno);
+    if (ArtStatus status = openFolder(folder); !status.ok())
+        return status;
     if (ArtStatus status = checkTargets(reader, folder); !status.ok())
         return status;
     if (ArtStatus status = makeStagingFolder(folder); !status.ok())
@@ -128,6 +126,14 @@ ArtStatus ArtUnpacker::unpackIntoExistingFolder(const ArtFileReader& reader, con
     if (ArtStatus status = stageEntries(reader, ArtNames::printable(folder), false); !status.ok())
         return status;
     return putInPlace(reader, folder);
+}
+
+ArtStatus ArtUnpacker::openFolder(const std::string& folder)
+{
+    m_folder = UniqueFd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!m_folder.valid())
+        return ArtStatus::systemFailure("cannot open folder " + ArtNames::printable(folder), errno);
+    return ArtStatus::success();
 }
 
 ArtStatus ArtUnpacker::checkTargets(const ArtFileReader& reader, const std::string& folder) const

@@ -37,11 +37,12 @@ private:
     ArtStatus makeParents(const std::string& parent);
     ArtStatus unpackAsNewFolder(const ArtFileReader& reader, const std::string& folder, const std::string& name);
     ArtStatus unpackIntoExistingFolder(const ArtFileReader& reader, const std::string& folder);
+    ArtStatus openFolder(const std::string& folder);
     ArtStatus checkTargets(const ArtFileReader& reader, const std::string& folder) const;
     ArtStatus makeStagingFolder(const std::string& folder);
-    ArtStatus stageEntries(const ArtFileReader& reader, const std::string& folder, bool underEntryNames);
+    ArtStatus stageEntries(const ArtFileReader& reader, const std::string& shownFolder, bool underEntryNames);
     ArtStatus putInPlace(const ArtFileReader& reader, const std::string& folder);
-    ArtStatus publish(const std::string& folder, const std::string& name);
+    ArtStatus publish(const std::string& shownFolder, const std::string& name);
     void cleanUp();
 
     Hook m_beforePublish;
