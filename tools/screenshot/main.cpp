@@ -64,16 +64,23 @@ bool takeFlag(QStringList& arguments, const QString& name)
     return arguments.size() != before;
 }
 
-// Clicks the button as the user would and runs the event loop until the job it started ends.
-void runJob(MainWin* main, QAbstractButton* button)
+// Runs the event loop until no sequence runs in the main window or time is up; true when none runs.
+bool waitForIdle(MainWin* main)
 {
-    button->click();
     if (main->isIdle())
-        return;
+        return true;
     QEventLoop loop;
     QTimer::singleShot(kOpenSequenceLimit, &loop, &QEventLoop::quit);
     QObject::connect(main, &MainWin::idle, &loop, &QEventLoop::quit);
     loop.exec();
+    return main->isIdle();
+}
+
+// Clicks the button as the user would and runs the event loop until the job it started ends.
+void runJob(MainWin* main, QAbstractButton* button)
+{
+    button->click();
+    waitForIdle(main);
 }
 
 // Drops the file as the user would, through the target's own handler; waits while a message
@@ -203,14 +210,8 @@ int main(int argc, char** argv)
     }
 
     // A window is deleted only once no sequence runs in it any more.
-    if (MainWin* main = openWindow<MainWin>(); main && !main->isIdle()) {
-        QEventLoop loop;
-        QTimer::singleShot(kOpenSequenceLimit, &loop, &QEventLoop::quit);
-        QObject::connect(main, &MainWin::idle, &loop, &QEventLoop::quit);
-        loop.exec();
-        if (!main->isIdle())
-            return fail(QStringLiteral("the main window did not finish its sequences"));
-    }
+    if (MainWin* main = openWindow<MainWin>(); main && !waitForIdle(main))
+        return fail(QStringLiteral("the main window did not finish its sequences"));
     // Windows first: they must not outlive the platform they were built on.
     delete openWindow<AboutSceneva>();
     delete openWindow<MainWin>();
