@@ -2,8 +2,8 @@
 # Builds Sceneva, writes a demo Mac OS X volume and home folder under demo/, and starts the
 # program on them. Without a display it renders the windows to PNG files instead.
 #   scripts/run-demo.sh [VERSION] [program options...]
-# VERSION is 10.5, 10.6, 10.7, 10.7.4 or 10.8 (default 10.8). The home folder is kept between
-# runs, so the second run finds the backup the first one took; delete demo/ to start afresh.
+# VERSION is 10.5, 10.6, 10.7, 10.7.4 or 10.8 (default 10.8). The volume and home folder are kept
+# between runs, so the second run finds the backup the first one took; delete demo/ to start afresh.
 set -euo pipefail
 top="$(cd "$(dirname "$0")/.." && pwd)"
 build="${SCENEVA_BUILD_DIR:-$top/build}"
