@@ -13,9 +13,9 @@
 
 #include "../support/ChildRun.h"
 #include "../support/Figures.h"
+#include "../support/SpawnClock.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -24,7 +24,6 @@
 #include <fstream>
 #include <random>
 #include <string>
-#include <sys/resource.h>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -43,11 +42,6 @@ constexpr std::uint64_t kMemoryAllowance = 16ull << 20;
 constexpr std::uint64_t kSeed = 0x5CE4E0A47F11E5ull;
 constexpr std::size_t kWriteChunk = 64 * 1024;
 
-struct Measure {
-    double seconds = 0;
-    long peakKiB = 0;
-};
-
 [[noreturn]] void fail(const std::string& message)
 {
     std::fprintf(stderr, "artfile-bench: %s\n", message.c_str());
@@ -55,7 +49,7 @@ struct Measure {
 }
 
 // The bench keeps its own memory small, since a forked child starts out sharing it.
-Measure run(const std::vector<std::string>& argv)
+ChildRun run(const std::vector<std::string>& argv)
 {
     const ChildRun child = runChild(argv);
     if (!child.succeeded) {
@@ -64,7 +58,7 @@ Measure run(const std::vector<std::string>& argv)
             command += arg + " ";
         fail("command failed: " + command);
     }
-    return {child.seconds, child.peakKiB};
+    return child;
 }
 
 std::vector<std::uint64_t> entrySizes(std::mt19937_64& random, const Size& size)
@@ -131,19 +125,12 @@ bool sameBytes(const fs::path& a, const fs::path& b)
     return x.eof() && y.eof();
 }
 
-long ownPeakKiB()
-{
-    rusage usage {};
-    ::getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
-}
-
 double mib(double bytes) { return bytes / double(1 << 20); }
 
-// Runs a and b in alternating order (a first in even rounds) and returns a's time over b's.
+// The times of a and b, round by round, and a's time over b's within each round.
 struct Pair {
     std::vector<double> ratios, first, second;
-    void add(const Measure& a, const Measure& b)
+    void add(const ChildRun& a, const ChildRun& b)
     {
         ratios.push_back(a.seconds / b.seconds);
         first.push_back(a.seconds);
@@ -160,8 +147,11 @@ void printRow(const char* what, const Pair& pair)
 }
 
 // Returns false if a repack was not byte-identical.
-bool benchmark(const fs::path& work, const std::string& tool, const Size& size, int rounds)
+bool benchmark(const fs::path& parent, const std::string& tool, const Size& size, int rounds)
 {
+    // Everything this size writes stays in its own folder, removed whole at the end.
+    const fs::path work = parent / std::to_string(size.entries);
+    fs::create_directory(work);
     const fs::path entries = work / "entries";
     const fs::path artFile = work / "SArtFile.bin";
     const fs::path tarFile = work / "entries.tar";
@@ -203,36 +193,17 @@ bool benchmark(const fs::path& work, const std::string& tool, const Size& size, 
         auto toolRepack = [&] { return run({tool, "-e", toolOut.string(), toolArt.string()}); };
         auto tarCreate = [&] { return run({"tar", "-cf", tarArt.string(), "-C", tarOut.string(), "."}); };
 
-        Measure t, a;
-        if (toolFirst) {
-            t = toolUnpack();
-            a = tarExtract();
-        } else {
-            a = tarExtract();
-            t = toolUnpack();
-        }
-        unpack.add(t, a);
-        toolPeak = std::max(toolPeak, t.peakKiB);
-        tarPeak = std::max(tarPeak, a.peakKiB);
-        if (toolFirst) {
-            t = toolRepack();
-            a = tarCreate();
-        } else {
-            a = tarCreate();
-            t = toolRepack();
-        }
-        repack.add(t, a);
-        toolPeak = std::max(toolPeak, t.peakKiB);
-        tarPeak = std::max(tarPeak, a.peakKiB);
+        const auto timePair = [&](Pair& pair, auto&& ours, auto&& theirs) {
+            const auto [t, a] = inTurn(toolFirst, ours, theirs);
+            pair.add(t, a);
+            toolPeak = std::max(toolPeak, t.peakKiB);
+            tarPeak = std::max(tarPeak, a.peakKiB);
+        };
+        timePair(unpack, toolUnpack, tarExtract);
+        timePair(repack, toolRepack, tarCreate);
         identical = identical && sameBytes(artFile, toolArt);
     }
-    fs::remove_all(entries);
-    fs::remove_all(toolOut);
-    fs::remove_all(tarOut);
-    fs::remove(artFile);
-    fs::remove(tarFile);
-    fs::remove(toolArt);
-    fs::remove(tarArt);
+    fs::remove_all(work);
 
     const double memoryLimit = double(largest + kMemoryAllowance);
     const double peakBytes = double(toolPeak) * 1024;

@@ -7,16 +7,16 @@
 // Prints the times, where the install's work goes (the stages the program announces), the
 // ratios pair by pair (min, median, max) and whether the target is met. Always exits 0 once it has run.
 
+#include "../support/ChildRun.h"
 #include "../support/Figures.h"
 #include "../support/Photo.h"
+#include "../support/VipsFitting.h"
 #include "support/DrainEvents.h"
 #include "support/TestPlatform.h"
 #include "support/UriListDrop.h"
 #include "support/VersionScenes.h"
 #include "support/WindowIdle.h"
 
-#include "artwork/ScreenFitting.h"
-#include "platform/FileHandle.h"
 #include "platform/WorkStages.h"
 #include "ui/BuiltinPictures.h"
 #include "ui/FileTypes.h"
@@ -24,11 +24,9 @@
 #include "ui/MainWin.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
-#include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -52,17 +50,14 @@ constexpr int kDefaultRounds = 3;
 constexpr int kTarget = 150; // percent of vips + tar + cp
 
 // Seconds a command line takes; negative when it failed.
-double run(const QString& program, const QStringList& arguments)
+double run(const std::vector<std::string>& argv)
 {
-    QElapsedTimer timer;
-    timer.start();
-    const int status = QProcess::execute(program, arguments);
-    const double seconds = timer.nsecsElapsed() / 1e9;
-    if (status != 0) {
-        std::fprintf(stderr, "bench-install: %s failed\n", qPrintable(program));
+    const ChildRun child = runChild(argv);
+    if (!child.succeeded) {
+        std::fprintf(stderr, "bench-install: %s failed\n", argv.front().c_str());
         return -1;
     }
-    return seconds;
+    return child.seconds;
 }
 
 const std::array kStages{WorkStages::Check, WorkStages::Fitting, WorkStages::Encode,
@@ -162,10 +157,10 @@ int main(int argc, char** argv)
     int rounds = kDefaultRounds;
     if (argc == 3 && QByteArray(argv[1]) == "--rounds")
         rounds = std::max(1, std::atoi(argv[2]));
-    const QString vips = QStandardPaths::findExecutable(QStringLiteral("vips"));
-    const QString tar = QStandardPaths::findExecutable(QStringLiteral("tar"));
-    const QString cp = QStandardPaths::findExecutable(QStringLiteral("cp"));
-    if (vips.isEmpty() || tar.isEmpty() || cp.isEmpty()) {
+    const std::string vips = QStandardPaths::findExecutable(QStringLiteral("vips")).toStdString();
+    const std::string tar = QStandardPaths::findExecutable(QStringLiteral("tar")).toStdString();
+    const std::string cp = QStandardPaths::findExecutable(QStringLiteral("cp")).toStdString();
+    if (vips.empty() || tar.empty() || cp.empty()) {
         std::fprintf(stderr, "bench-install: needs vips (libvips-tools), tar and cp\n");
         return 0;
     }
@@ -182,19 +177,14 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "bench-install: cannot unpack the demo volume's art file\n");
         return 0;
     }
-    const QRect band = ScreenFitting::band(kPicture, kScreen);
-    const QString scale = QString::number(double(kScreen.width()) / band.width(), 'f', 6);
-    const QString vscale = QString::number(double(kScreen.height()) / band.height(), 'f', 6);
-    const QString cropped = dir.filePath(QStringLiteral("band.v"));
+    const auto inDir = [&dir](const char* name) { return dir.filePath(QString::fromLatin1(name)).toStdString(); };
+    const VipsFitting vipsFit =
+        vipsFitting(vips, picture.toStdString(), kPicture, kScreen, inDir("band.v"), inDir("vips.jpg"));
     const auto anchors = [&] {
-        const double crop = run(vips, {QStringLiteral("crop"), picture, cropped, QStringLiteral("0"),
-                                       QString::number(band.y()), QString::number(band.width()),
-                                       QString::number(band.height())});
-        const double resize = run(vips, {QStringLiteral("resize"), cropped, dir.filePath(QStringLiteral("vips.jpg")),
-                                         scale, QStringLiteral("--vscale"), vscale});
-        const double archive = run(tar, {QStringLiteral("-cf"), dir.filePath(QStringLiteral("entries.tar")),
-                                         QStringLiteral("-C"), entries.path(QString()), QStringLiteral(".")});
-        const double copy = run(cp, {QStringLiteral("-f"), artFile, dir.filePath(QStringLiteral("copy"))});
+        const double crop = run(vipsFit.crop);
+        const double resize = run(vipsFit.resize);
+        const double archive = run({tar, "-cf", inDir("entries.tar"), "-C", entries.path(QString()).toStdString(), "."});
+        const double copy = run({cp, "-f", artFile.toStdString(), inDir("copy")});
         return std::vector<double>{crop + resize, archive, copy};
     };
 
@@ -222,15 +212,7 @@ int main(int argc, char** argv)
     for (int round = 0; round < rounds; ++round) {
         std::printf("round %d of %d\n", round + 1, rounds);
         std::fflush(stdout);
-        Install ours;
-        std::vector<double> theirs;
-        if (round % 2 == 0) {
-            ours = install(picture);
-            theirs = anchors();
-        } else {
-            theirs = anchors();
-            ours = install(picture);
-        }
+        const auto [ours, theirs] = inTurn(round % 2 == 0, [&] { return install(picture); }, anchors);
         if (ours.seconds < 0 || std::any_of(theirs.begin(), theirs.end(), [](double s) { return s < 0; }))
             continue;
         const double check = ours.stage(WorkStages::Check);

@@ -8,6 +8,7 @@
 #include "../support/ChildRun.h"
 #include "../support/Figures.h"
 #include "../support/Photo.h"
+#include "../support/VipsFitting.h"
 #include "artwork/ScreenFitting.h"
 #include "platform/FileHandle.h"
 #include "platform/Picture.h"
@@ -22,8 +23,6 @@
 #include <chrono>
 #include <cstdio>
 #include <functional>
-#include <map>
-#include <random>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -158,12 +157,6 @@ int main(int argc, char** argv)
         return 0;
     }
     const QRect band = ScreenFitting::band(kJpegSize, kScreen);
-    const std::string scale = std::to_string(double(kScreen.width()) / band.width());
-    const std::string vscale = std::to_string(double(kScreen.height()) / band.height());
-    const auto crop = [&](const std::string& out) {
-        return Command{vips, "crop", jpeg, out, "0", std::to_string(band.y()), std::to_string(band.width()),
-                       std::to_string(band.height())};
-    };
     const std::string cropGeometry = std::to_string(band.width()) + "x" + std::to_string(band.height()) + "+0+"
                                      + std::to_string(band.y());
     const std::string screen = std::to_string(kScreen.width()) + "x" + std::to_string(kScreen.height()) + "!";
@@ -184,13 +177,10 @@ int main(int argc, char** argv)
                      [=] { return run({convert, png, "-resize", "90x90", d + "magick-logo.png"}); }, 0});
     for (const std::string format : {"png", "jpeg"}) {
         const std::string ext = format == "png" ? ".png" : ".jpg";
+        const VipsFitting vipsFit = vipsFitting(vips, jpeg, kJpegSize, kScreen, d + "band.v", d + "vips-fit" + ext);
         pairs.push_back({"fit JPEG as " + format, "vips",
                          [=] { return ours({self, "--child", "fit-" + format, jpeg, d + "fit" + ext}); },
-                         [=] {
-                             return runAll({crop(d + "band.v"),
-                                            {vips, "resize", d + "band.v", d + "vips-fit" + ext, scale, "--vscale", vscale}});
-                         },
-                         1.2});
+                         [=] { return runAll({vipsFit.crop, vipsFit.resize}); }, 1.2});
         pairs.push_back({"fit JPEG as " + format, "convert",
                          [=] { return ours({self, "--child", "fit-" + format, jpeg, d + "fit" + ext}); },
                          [=] {
@@ -209,14 +199,7 @@ int main(int argc, char** argv)
         std::printf("round %d of %d\n", round + 1, rounds);
         std::fflush(stdout);
         for (size_t i = 0; i < pairs.size(); ++i) {
-            Measure ours, theirs;
-            if ((round + i) % 2 == 0) {
-                ours = pairs[i].ours();
-                theirs = pairs[i].theirs();
-            } else {
-                theirs = pairs[i].theirs();
-                ours = pairs[i].ours();
-            }
+            const auto [ours, theirs] = inTurn((round + i) % 2 == 0, pairs[i].ours, pairs[i].theirs);
             samples[i].ratios.push_back(ours.seconds / theirs.seconds);
             samples[i].jobRatios.push_back(ours.jobSeconds / theirs.seconds);
             samples[i].ours.push_back(ours.seconds);

@@ -1,6 +1,8 @@
 // The start-up benchmark's anchor: what any Qt Widgets program pays to show a window like the
 // program's. A bare QMainWindow with a menu bar and a few labels, linked against Qt Widgets
 // only, counted as shown when its first paint has ended.
+#include "../support/SpawnClock.h"
+
 #include <QApplication>
 #include <QLabel>
 #include <QMainWindow>
@@ -9,19 +11,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <cstdio>
-#include <ctime>
-#include <sys/resource.h>
 
 namespace {
-
-// Milliseconds since the benchmark spawned this process (its clock is passed in the environment).
-double sinceSpawn()
-{
-    static const qint64 spawned = qEnvironmentVariable("SCENEVA_BENCH_SPAWNED").toLongLong();
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return (qint64(now.tv_sec) * 1000000000 + now.tv_nsec - spawned) / 1e6;
-}
 
 class AnchorWindow : public QMainWindow {
 protected:
@@ -34,9 +25,7 @@ protected:
         // The children paint and the backing store is flushed in this same pass; the queued
         // call runs once all of that has ended.
         QTimer::singleShot(0, this, [] {
-            rusage usage{};
-            ::getrusage(RUSAGE_SELF, &usage);
-            std::printf("shown %.3f\npeak %ld\n", sinceSpawn(), usage.ru_maxrss);
+            std::printf("shown %.3f\npeak %ld\n", sinceSpawn(), ownPeakKiB());
             std::fflush(stdout);
             QCoreApplication::exit(0);
         });

@@ -17,6 +17,7 @@
 #include "ui/MainWin.h"
 
 #include "../support/Figures.h"
+#include "../support/SpawnClock.h"
 
 #include <QApplication>
 #include <QDir>
@@ -28,21 +29,10 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <map>
-#include <sys/resource.h>
 #include <vector>
 
 namespace {
-
-// Milliseconds since the parent started this process, for the timeline on stderr.
-double sinceSpawn()
-{
-    static const qint64 spawned = qEnvironmentVariable("SCENEVA_BENCH_SPAWNED").toLongLong();
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return (qint64(now.tv_sec) * 1000000000 + now.tv_nsec - spawned) / 1e6;
-}
 
 // Counts the fixed pauses the program asks for while really waiting them out.
 class CountingScheduler : public QtScheduler {
@@ -55,13 +45,6 @@ public:
     }
     std::chrono::milliseconds total{0};
 };
-
-long peakKiB()
-{
-    rusage usage{};
-    ::getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
-}
 
 // Notes when the window's first paint has ended (the queued call runs after the whole pass).
 class FirstPaint : public QObject {
@@ -100,7 +83,7 @@ int runSceneva(int argc, char** argv, const QString& root, const QString& home)
         // Only a start that showed both previews counts.
         const bool shown = window->SysVer == 1080 && window->IWCur()->picture() && window->LogoCur()->backdrop();
         std::printf("shown %.3f\npauses %lld\npeak %ld\n", sinceSpawn(), static_cast<long long>(scheduler.total.count()),
-                    peakKiB());
+                    ownPeakKiB());
         std::fflush(stdout);
         if (!shown)
             QCoreApplication::exit(1);
@@ -117,11 +100,8 @@ using Figures = std::map<QByteArray, double>;
 Figures timeChild(const QString& program, const QStringList& arguments, const QProcessEnvironment& base)
 {
     QProcess child;
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
     QProcessEnvironment environment = base;
-    environment.insert(QStringLiteral("SCENEVA_BENCH_SPAWNED"),
-                       QString::number(qint64(now.tv_sec) * 1000000000 + now.tv_nsec));
+    environment.insert(QStringLiteral("SCENEVA_BENCH_SPAWNED"), QString::number(qint64(monotonicNs())));
     child.setProcessEnvironment(environment);
     child.start(program, arguments);
     if (!child.waitForFinished(60000)) {
@@ -199,14 +179,7 @@ void benchmark(const QString& platformName, const QProcessEnvironment& environme
     std::vector<double> work, totals, anchors, ratios, windows, painted, copied, scenevaPeak, anchorPeak;
     double pauses = 0;
     for (int round = 0; round < rounds; ++round) {
-        Figures s, a;
-        if (round % 2 == 0) {
-            s = sceneva();
-            a = bare();
-        } else {
-            a = bare();
-            s = sceneva();
-        }
+        auto [s, a] = inTurn(round % 2 == 0, sceneva, bare);
         pauses = s["pauses"];
         totals.push_back(s["shown"]);
         work.push_back(s["shown"] - s["pauses"]);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <utility>
 #include <vector>
 
 // The figures every benchmark prints: the middle of a set of timings or ratios, and its spread.
@@ -22,4 +23,21 @@ inline Spread spread(std::vector<double> values)
 {
     std::sort(values.begin(), values.end());
     return {values.front(), values[values.size() / 2], values.back()};
+}
+
+// Runs a and b one after the other and returns {a's result, b's result}. A benchmark alternates
+// which side goes first from round to round, so that a warm cache or a busy neighbour weighs on
+// both sides of a pair alike instead of always favouring the second.
+template <class A, class B>
+auto inTurn(bool aFirst, A&& a, B&& b)
+{
+    std::pair<decltype(a()), decltype(b())> results;
+    if (aFirst) {
+        results.first = a();
+        results.second = b();
+    } else {
+        results.second = b();
+        results.first = a();
+    }
+    return results;
 }
