@@ -5,16 +5,9 @@
 # Builds in a temporary folder and fuzzes in memory only; on a finding it keeps that folder
 # (the crashing input is in artifacts/) and exits non-zero.
 set -euo pipefail
-top="$(cd "$(dirname "$0")/.." && pwd)"
-seconds="${1:-20}"
-case "$seconds" in ''|*[!0-9]*) echo "usage: $0 [SECONDS]" >&2; exit 2 ;; esac
-
-cxx="${FUZZ_CXX:-$(command -v clang++-14 || command -v clang++ || true)}"
-[ -n "$cxx" ] || { echo "fuzz-artfile: clang++ not found" >&2; exit 1; }
-
-work="$(mktemp -d "${TMPDIR:-/tmp}/fuzz-artfile.XXXXXX")"
-keep=0
-trap '[ "$keep" = 1 ] || rm -rf "$work"' EXIT
+# shellcheck source=scripts/fuzz-common.sh
+source "$(dirname "$0")/fuzz-common.sh"
+fuzz_begin fuzz-artfile "${1:-20}"
 
 lib=("$top"/tools/balloonhelp/artfile/*.cpp)
 inc=(-I "$top/tools/balloonhelp/artfile")
@@ -25,7 +18,7 @@ echo "fuzz-artfile: building in $work"
 # A plain build of the tool makes the seed art files, so seeds are exactly what the tool writes.
 "$cxx" -std=c++20 -O1 "${inc[@]}" "$top/tools/balloonhelp/main.cpp" "${lib[@]}" -lz -o "$work/BalloonHelp"
 
-mkdir -p "$work/corpus" "$work/artifacts" "$work/seed/none" "$work/seed/one" "$work/seed/several"
+mkdir -p "$work/seed/none" "$work/seed/one" "$work/seed/several"
 printf 'x' > "$work/seed/one/a"
 printf '' > "$work/seed/several/empty"
 printf 'hello\n' > "$work/seed/several/b.txt"
@@ -36,13 +29,4 @@ for set in none one several; do
 done
 head -c 30 "$work/corpus/several.art" > "$work/corpus/truncated.art"
 
-echo "fuzz-artfile: fuzzing for ${seconds}s"
-if ! "$work/fuzzer" -max_total_time="$seconds" -max_len=4096 -timeout=10 -rss_limit_mb=2048 \
-     -artifact_prefix="$work/artifacts/" -print_final_stats=1 "$work/corpus" 2> "$work/fuzz.log"; then
-  keep=1
-  tail -n 60 "$work/fuzz.log" >&2
-  echo "fuzz-artfile: FAILED; input and log kept in $work" >&2
-  exit 1
-fi
-grep -E '^(Done|stat::number_of_executed_units|stat::peak_rss_mb)|DONE' "$work/fuzz.log" || true
-echo "fuzz-artfile: no findings"
+fuzz_run "$work/fuzzer" -max_len=4096 -timeout=10 -rss_limit_mb=2048

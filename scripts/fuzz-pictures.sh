@@ -7,16 +7,9 @@
 # a header within the limit cannot make the run allocate much. On a finding it keeps its
 # temporary folder (the crashing input is in artifacts/) and exits non-zero.
 set -euo pipefail
-top="$(cd "$(dirname "$0")/.." && pwd)"
-seconds="${1:-20}"
-case "$seconds" in ''|*[!0-9]*) echo "usage: $0 [SECONDS]" >&2; exit 2 ;; esac
-
-cxx="${FUZZ_CXX:-$(command -v clang++-14 || command -v clang++ || true)}"
-[ -n "$cxx" ] || { echo "fuzz-pictures: clang++ not found" >&2; exit 1; }
-
-work="$(mktemp -d "${TMPDIR:-/tmp}/fuzz-pictures.XXXXXX")"
-keep=0
-trap '[ "$keep" = 1 ] || rm -rf "$work"' EXIT
+# shellcheck source=scripts/fuzz-common.sh
+source "$(dirname "$0")/fuzz-common.sh"
+fuzz_begin fuzz-pictures "${1:-20}"
 
 # shellcheck disable=SC2046
 flags=($(pkg-config --cflags --libs Qt6Gui vips-cpp Magick++))
@@ -28,7 +21,7 @@ echo "fuzz-pictures: building in $work"
   "${flags[@]}" -o "$work/fuzzer"
 
 # Seeds: one small file of every format and mode, made fresh, and cut-off copies of them.
-mkdir -p "$work/corpus" "$work/artifacts" "$work/files"
+mkdir -p "$work/files"
 c="$work/corpus"
 convert -size 24x16 gradient:red-blue "$c/rgb.jpg"
 convert -size 24x16 gradient:red-blue -interlace JPEG "$c/progressive.jpg"
@@ -44,14 +37,5 @@ for space in sRGB Gray CMYK; do
 done
 for f in "$c"/*; do head -c "$(( $(stat -c %s "$f") * 2 / 3 ))" "$f" > "$f.cut"; done
 
-echo "fuzz-pictures: fuzzing for ${seconds}s"
-if ! FUZZ_WORK="$work/files" ASAN_OPTIONS=detect_leaks=0 "$work/fuzzer" -max_total_time="$seconds" -max_len=65536 \
-     -timeout=20 -rss_limit_mb=2048 -malloc_limit_mb=1024 -artifact_prefix="$work/artifacts/" -print_final_stats=1 \
-     "$c" 2> "$work/fuzz.log"; then
-  keep=1
-  tail -n 60 "$work/fuzz.log" >&2
-  echo "fuzz-pictures: FAILED; input and log kept in $work" >&2
-  exit 1
-fi
-grep -E '^(Done|stat::number_of_executed_units|stat::peak_rss_mb)|DONE' "$work/fuzz.log" || true
-echo "fuzz-pictures: no findings"
+fuzz_run env FUZZ_WORK="$work/files" ASAN_OPTIONS=detect_leaks=0 "$work/fuzzer" -max_len=65536 -timeout=20 \
+  -rss_limit_mb=2048 -malloc_limit_mb=1024
