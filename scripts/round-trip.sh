@@ -53,17 +53,16 @@ start_polkit() {
   mkdir -p /run/dbus
   dbus-daemon --system --nofork --nopidfile & started+=($!)
   wait_until test -S "$bus_socket" || skip "the system bus did not start"
-  bus_started=1
   "$polkitd" --no-debug & started+=($!)
   # pkexec can ask polkitd only once it owns its name on the bus.
   wait_until polkit_named || skip "polkitd did not take its name on the bus"
 }
 
 work="$(mktemp -d)"
-bus_started=0
 cleanup() {
   stop_started
-  [ "$bus_started" -eq 0 ] || rm -f "$bus_socket"
+  # The socket goes only when this script started the bus, which is the first thing it starts.
+  [ "${#started[@]}" -eq 0 ] || rm -f "$bus_socket"
   rm -rf "$work"
 }
 trap cleanup EXIT
