@@ -7,7 +7,6 @@
 // Prints the times, where the install's work goes (the stages the program announces), the
 // ratios pair by pair (min, median, max) and whether the target is met. Always exits 0 once it has run.
 
-#include "../support/ChildRun.h"
 #include "../support/Figures.h"
 #include "../support/Photo.h"
 #include "../support/VipsFitting.h"
@@ -27,6 +26,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
+#include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -49,15 +49,23 @@ constexpr QSize kScreen(2880, 1800);
 constexpr int kDefaultRounds = 3;
 constexpr int kTarget = 150; // percent of vips + tar + cp
 
-// Seconds a command line takes; negative when it failed.
+// Seconds a command line takes; negative when it failed. QProcess starts it without copying
+// this process's page tables, which hold the window and big pictures; runChild's fork would
+// add that copy to every anchor's time. Memory is not measured here.
 double run(const std::vector<std::string>& argv)
 {
-    const ChildRun child = runChild(argv);
-    if (!child.succeeded) {
+    QStringList arguments;
+    for (auto arg = argv.begin() + 1; arg != argv.end(); ++arg)
+        arguments << QString::fromStdString(*arg);
+    QElapsedTimer timer;
+    timer.start();
+    const int status = QProcess::execute(QString::fromStdString(argv.front()), arguments);
+    const double seconds = timer.nsecsElapsed() / 1e9;
+    if (status != 0) {
         std::fprintf(stderr, "bench-install: %s failed\n", argv.front().c_str());
         return -1;
     }
-    return child.seconds;
+    return seconds;
 }
 
 const std::array kStages{WorkStages::Check, WorkStages::Fitting, WorkStages::Encode,
