@@ -32,10 +32,10 @@ dialog.]=])
 
 # The libraries the program links come from dpkg-shlibdeps. The rest is loaded at run time:
 # pkexec and polkitd ask for the password and run the launcher; the TIFF reader is a Qt
-# image-format plug-in; the X11 platform plug-in that shows the window lives in libqt6gui6
-# (qt6-wayland adds the native Wayland one, XWayland does without it).
+# image-format plug-in. The X11 platform plug-in that shows the window lives in libqt6gui6, which
+# the program links anyway; qt6-wayland adds the native Wayland one, XWayland does without it.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "pkexec, polkitd, qt6-image-formats-plugins, libqt6gui6")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "pkexec, polkitd, qt6-image-formats-plugins")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland")
 
 include(CPack)

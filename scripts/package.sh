@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds Sceneva for release and makes its Debian package, then checks it with lintian.
 #   scripts/package.sh
-# Builds in Release, with Debian's hardening flags and without the tests, into build-release/
+# Builds in Release, with Debian's hardening flags, the art-file tool linked dynamically and
+# without the tests, into build-release/
 # (or $SCENEVA_RELEASE_BUILD_DIR), and writes dist/sceneva_VERSION_ARCH.deb and lintian's
 # report dist/lintian.txt. Exits non-zero when lintian finds an error.
 set -euo pipefail
@@ -16,7 +17,7 @@ flags="$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CXXFLAGS)"
 link="$(dpkg-buildflags --get LDFLAGS) -Wl,-z,now"
 launcher=()
 command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
-cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=Release -DSCENEVA_BUILD_TESTS=OFF "${launcher[@]}" \
+cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=Release -DSCENEVA_BUILD_TESTS=OFF -DSCENEVA_STATIC_ART_TOOL=OFF "${launcher[@]}" \
   -DCMAKE_CXX_FLAGS="$flags" -DCMAKE_EXE_LINKER_FLAGS="$link" -DCMAKE_SHARED_LINKER_FLAGS="$link" \
   -DCMAKE_MODULE_LINKER_FLAGS="$link" >/dev/null
 cmake --build "$build" -j"$(nproc)"

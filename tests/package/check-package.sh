@@ -61,7 +61,13 @@ echo "package: $deb"
 dpkg-deb -f "$deb" Package Version Architecture Depends | sed 's/^/  /'
 
 # 2. lintian: errors fail the test; warnings are printed, each kept one is explained in docs.
-lintian --fail-on error --tag-display-limit 0 "$deb" >"$out/lintian.txt" 2>&1 ||
+# A development tree links the art-file tool statically, which the release package does not.
+suppress=()
+if grep -q '^SCENEVA_STATIC_ART_TOOL:BOOL=ON' "$build/CMakeCache.txt"; then
+  suppress=(--suppress-tags statically-linked-binary)
+  echo "lintian: statically-linked-binary not checked, this tree links the art-file tool statically"
+fi
+lintian --fail-on error --tag-display-limit 0 "${suppress[@]}" "$deb" >"$out/lintian.txt" 2>&1 ||
   { cat "$out/lintian.txt" >&2; fail "lintian found errors"; }
 echo "lintian: $(grep -c '^E:' "$out/lintian.txt" || true) errors, $(grep -c '^W:' "$out/lintian.txt" || true) warnings"
 grep '^[EW]:' "$out/lintian.txt" | sed 's/^/  /' || true
@@ -74,16 +80,18 @@ dpkg-query -L "$package" >"$work/owned"
 [ "$(command -v sceneva)" = /usr/bin/sceneva ] || fail "the sceneva command is not /usr/bin/sceneva"
 [ "$(readlink -f /usr/bin/sceneva)" = "$bundle/Contents/MacOS/Sceneva" ] ||
   fail "/usr/bin/sceneva does not lead to the bundle's program"
-version="$(QT_QPA_PLATFORM=offscreen sceneva --version)"
+version="$(QT_QPA_PLATFORM=offscreen sceneva --version 2>/dev/null)"
 [ "$version" = "Sceneva $(dpkg-deb -f "$deb" Version)" ] || fail "sceneva --version says \"$version\""
 
 # 4. The validators.
 polkit_bus_start || fail "$polkit_bus_problem"
 pkaction --action-id "$action" --verbose >"$work/pkaction" || fail "pkaction does not know $action"
-launcher="$(sed -n 's/^ *org\.freedesktop\.policykit\.exec\.path *-> *//p' "$work/pkaction")"
+launcher="$(sed -n 's/.*org\.freedesktop\.policykit\.exec\.path -> //p' "$work/pkaction")"
 [ "$launcher" = "$bundle/Contents/MacOS/sceneva-launcher" ] && [ -x "$launcher" ] ||
   { cat "$work/pkaction" >&2; fail "the action's exec path is not the installed launcher"; }
 echo "pkaction: $action runs $launcher"
+# Nothing later needs the bus, and apt's hooks would start services on it.
+polkit_bus_stop
 
 desktop=/usr/share/applications/com.dravik.sceneva.desktop
 desktop-file-validate "$desktop" >"$work/desktop" 2>&1 || { cat "$work/desktop" >&2; fail "desktop-file-validate"; }
@@ -130,7 +138,8 @@ env -u XDG_DATA_HOME -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM HOME="$work/home" DIS
 window=""
 for _ in $(seq 120); do
   kill -0 "$program" 2>/dev/null || { cat "$work/program.log" >&2; fail "sceneva ended before it showed its window"; }
-  window="$(xwininfo -display "$display" -name Sceneva 2>/dev/null | sed -n 's/^xwininfo: Window id: \(0x[0-9a-f]*\).*/\1/p')"
+  window="$( (xwininfo -display "$display" -name Sceneva 2>/dev/null || true) |
+    sed -n 's/^xwininfo: Window id: \(0x[0-9a-f]*\).*/\1/p')"
   [ -n "$window" ] && xwininfo -display "$display" -id "$window" | grep -q 'IsViewable' && break
   window=""
   sleep 0.5
