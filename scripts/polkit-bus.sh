@@ -1,4 +1,4 @@
-# shellcheck shell=bash
+# shellcheck shell=bash disable=SC2034 # polkit_bus_problem is read by the scripts that source this one
 # Starts a system bus and polkitd for one script's run when none runs; sourced (in strict mode)
 # by the scripts that need the real pkexec or pkaction, not run on its own.
 #   polkit_bus_start || skip "$polkit_bus_problem"
@@ -8,7 +8,6 @@
 
 polkit_bus_socket=/run/dbus/system_bus_socket
 polkit_bus_started=()
-# shellcheck disable=SC2034 # read by the scripts that source this one
 polkit_bus_problem=""
 
 polkit_named() {
