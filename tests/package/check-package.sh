@@ -24,6 +24,7 @@ installed() { dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'ok 
 [ "$(id -u)" -eq 0 ] || skip "it installs and removes a system package, which needs root"
 [ -f "$build/CPackConfig.cmake" ] || fail "$build is not a configured build tree"
 # Two runs on one machine would install and remove the same package under each other.
+mkdir -p /run/lock
 exec 9>/run/lock/sceneva-package-test.lock
 flock -w 900 9 || fail "another package test holds /run/lock/sceneva-package-test.lock"
 installed && skip "a $package package is installed already; this test would replace and remove it"
