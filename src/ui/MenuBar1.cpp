@@ -46,11 +46,20 @@ void MenuBar1::Untitled0()
     m_FileQuit->setMenuRole(QAction::QuitRole);
     m_Sceneva->addAction(m_FileQuit);
     connect(m_FileQuit, &QAction::triggered, this, &MenuBar1::quitCommand);
+
+    m_View = new QMenu(QStringLiteral("View"));
+    m_View->setObjectName(QStringLiteral("View"));
+    m_View->menuAction()->setObjectName(QStringLiteral("View"));
+    m_PreviewLoginWindowMenu = new QAction(QStringLiteral("Preview Login Window"), m_View);
+    m_PreviewLoginWindowMenu->setObjectName(QStringLiteral("PreviewLoginWindowMenu"));
+    m_PreviewLoginWindowMenu->setShortcut(QKeySequence(QStringLiteral("Ctrl+L")));
+    m_View->addAction(m_PreviewLoginWindowMenu);
 }
 
 void MenuBar1::attachTo(QMenuBar* bar) const
 {
     bar->addMenu(m_Sceneva);
+    bar->addMenu(m_View);
 }
 
 void MenuBar1::quitCommand()
