@@ -95,7 +95,7 @@ private slots:
         QTest::addColumn<bool>("chosen");
         QTest::newRow("name typed, Save") << Answer([](QFileDialog* dialog, const QString& path) {
             dialog->selectFile(path);
-            dialog->accept();
+            QMetaObject::invokeMethod(dialog, "accept");
         }) << true;
         QTest::newRow("Cancel") << Answer([](QFileDialog* dialog, const QString&) { dialog->reject(); }) << false;
         QTest::newRow("Escape") << Answer([](QFileDialog* dialog, const QString&) { QTest::keyClick(dialog, Qt::Key_Escape); }) << false;

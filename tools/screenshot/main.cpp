@@ -6,7 +6,7 @@
 // --set clicks the install button after the drops and --reset the restore button after that;
 // each waits for its job and renders the main window again (after-set.png, after-reset.png).
 // The login-window mock-up is written at the target screen's full size (login-window.png),
-// showing the dropped pictures where there are any.
+// showing the dropped pictures where there are any, and its window as shown (login-window-preview.png).
 // Prints the path of every file written; exits non-zero when no window could be rendered.
 
 #include "CapturingDialogs.h"
@@ -205,6 +205,7 @@ int main(int argc, char** argv)
             const QString file = folder.filePath(QStringLiteral("login-window.png"));
             if (savePng(preview->fullMockup(), fileOption(file)))
                 files.append(file);
+            save(preview, folder, QStringLiteral("login-window-preview.png"), files);
             preview->close();
         }
     }
