@@ -8,18 +8,11 @@
 // Prints min, median and max of each time and of the ratios pair by pair, and whether the target
 // (median opening under 150 ms) is met. Always exits 0 once it has run.
 
+#include "../support/DroppedWindow.h"
 #include "../support/Figures.h"
 #include "../support/Photo.h"
-#include "support/DrainEvents.h"
-#include "support/TestPlatform.h"
-#include "support/UriListDrop.h"
-#include "support/VersionScenes.h"
-#include "support/WindowIdle.h"
 
 #include "artwork/LoginSceneSource.h"
-#include "ui/BuiltinPictures.h"
-#include "ui/FileTypes.h"
-#include "ui/ImageWell.h"
 #include "ui/LoginWindowPreview.h"
 #include "ui/MainWin.h"
 
@@ -27,7 +20,6 @@
 #include <QElapsedTimer>
 #include <QImageReader>
 #include <QLabel>
-#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
@@ -80,15 +72,6 @@ double openAnchor(const QString& picture, QSize size)
     return seconds;
 }
 
-void report(const char* name, const std::vector<double>& values, double scale, int decimals)
-{
-    const auto [low, high] = std::minmax_element(values.begin(), values.end());
-    std::printf("%-44s", name);
-    for (const double value : {*low, median(values), *high})
-        std::printf(" %8.*f", decimals, value * scale);
-    std::printf("\n");
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -96,35 +79,17 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
-    int rounds = kDefaultRounds;
-    if (argc == 3 && QByteArray(argv[1]) == "--rounds")
-        rounds = std::max(1, std::atoi(argv[2]));
+    const int rounds = roundsOption(argc, argv, kDefaultRounds);
     QTemporaryDir dir;
     const QString picture = dir.filePath(QStringLiteral("photo.jpg"));
-    std::printf("Making a %dx%d JPEG ...\n", kPicture.width(), kPicture.height());
-    if (!photo(kPicture).save(picture, "jpeg", 90)) {
-        std::fprintf(stderr, "bench-loginwindow: cannot write the picture\n");
+    if (!writePhotoJpeg(picture, kPicture, "bench-loginwindow"))
         return 0;
-    }
-    Scene scene(QStringLiteral("10.8"));
-    if (!scene.isValid()) {
-        std::fprintf(stderr, "bench-loginwindow: cannot write the demo volume\n");
-        return 0;
-    }
-    HostOptions options = scene.options();
-    options.screen = kScreen;
-    BuiltinPictures::resetForTesting();
-    FileTypes::registerTypes();
-    auto platform = std::make_unique<TestPlatform>(options);
-    MainWin* main = MainWin::instance();
-    QSignalSpy opened(main, &MainWin::openSequenceFinished);
-    if (!opened.wait(60000) || !waitUntilIdle(main)
-        || !dropUriList(main->IWNew(), fileUri(QFile::encodeName(picture)) + "\r\n").dropAccepted) {
+    DroppedWindow world(QStringLiteral("10.8"), kScreen, picture);
+    MainWin* main = world.window();
+    if (!main) {
         std::fprintf(stderr, "bench-loginwindow: the window did not open or refused the picture\n");
         return 0;
     }
-    drainEvents();
-    waitUntilIdle(main);
     main->PreviewLoginWindowMenu_Action();
     const QSize shown = LoginWindowPreview::openWindow()->shownMockup().size();
     delete LoginWindowPreview::openWindow();
@@ -141,14 +106,12 @@ int main(int argc, char** argv)
         kept.push_back(openMockup(*main, false));
     }
     std::printf("\n%-44s %8s %8s %8s\n", "ms", "min", "median", "max");
-    report("mock-up window, after a drop (nothing fitted)", fresh, 1000, 1);
-    report("mock-up window, reopened (fitted picture kept)", kept, 1000, 1);
-    report("bare window with the JPEG, Qt reader scaled", anchor, 1000, 1);
+    printSpreadRow("mock-up window, after a drop (nothing fitted)", 44, fresh, 1000, 1);
+    printSpreadRow("mock-up window, reopened (fitted picture kept)", 44, kept, 1000, 1);
+    printSpreadRow("bare window with the JPEG, Qt reader scaled", 44, anchor, 1000, 1);
     std::printf("\n%-44s %8s %8s %8s\n", "ratio, pair by pair", "min", "median", "max");
-    report("mock-up after a drop / bare window", ratios, 1, 2);
+    printSpreadRow("mock-up after a drop / bare window", 44, ratios, 1, 2);
     std::printf("\n%d rounds; target: opening after a drop, median < %.0f ms: %s\n", rounds, kTargetMs,
                 median(fresh) * 1000 < kTargetMs ? "met" : "MISSED");
-    closeMainWindows();
-    platform.reset();
     return 0;
 }
