@@ -124,6 +124,13 @@ QCoro::Task<> RecordingDialogs::messageBox(QString text)
     co_await EventLoopYield{};
 }
 
+QCoro::Task<QString> RecordingDialogs::saveFileName(QString caption, QString suggestedName)
+{
+    saveQuestions.append(caption + u'|' + suggestedName);
+    co_await EventLoopYield{};
+    co_return saveAnswers.isEmpty() ? QString() : saveAnswers.takeFirst();
+}
+
 namespace {
 
 // The words a POSIX shell makes of a command line; the line itself when it cannot be split.
