@@ -53,7 +53,10 @@ QCoro::Task<> run(MainWin& window, StepPlan& plan, StepVariant variant)
     if (!savePng(requirePicture(window.MyLogo), plan.staged))
         throw MissingObject("staged logo");
     co_await platform().scheduler.pause(500ms);
-    co_await runPrivilegedStep(*window.AuthorizationShell1(), variant, plan);
+    if (co_await runPrivilegedStep(*window.AuthorizationShell1(), variant, plan) == StepOutcome::CommandFailed) {
+        JobSteps::keepWindowAfterFailedCommand(window, variant);
+        co_return;
+    }
     co_await closingSteps(window, variant);
 }
 
@@ -62,7 +65,10 @@ QCoro::Task<> fallback(MainWin& window, StepPlan& plan)
     if (!hasLogoBranch(window))
         co_return;
     const StepVariant variant = JobSteps::usesTiffLogo(window.SysVer) ? StepVariants::LogoFallback10_56 : StepVariants::Logo;
-    co_await retryPrivilegedStep(*window.AuthorizationShell1(), variant, plan);
+    if (co_await retryPrivilegedStep(*window.AuthorizationShell1(), variant, plan) == StepOutcome::CommandFailed) {
+        JobSteps::keepWindowAfterFailedCommand(window, variant);
+        co_return;
+    }
     co_await closingSteps(window, variant);
 }
 

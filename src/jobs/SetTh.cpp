@@ -70,7 +70,7 @@ void fitOrThrow(ScreenFitting::Result result)
         throw MissingObject("the chosen login image has gone");
 }
 
-QCoro::Task<> artFileBranch(MainWin& window, StepPlan& plan)
+QCoro::Task<StepOutcome> artFileBranch(MainWin& window, StepPlan& plan)
 {
     Scheduler& scheduler = platform().scheduler;
     const qint32 code = window.SysVer;
@@ -79,7 +79,7 @@ QCoro::Task<> artFileBranch(MainWin& window, StepPlan& plan)
     if (!resolvesAndExists(tool)) {
         const QString issue = code == SystemCode::MountainLion ? QStringLiteral("Issue # 1080") : QStringLiteral("Issue # 10748");
         co_await platform().dialogs.messageBox(issue);
-        co_return;
+        co_return StepOutcome::Skipped;
     }
     ScreenFitting::Result fitted = ScreenFitting::Result::NoTargetFolder;
     if (code == SystemCode::MountainLion)
@@ -98,11 +98,11 @@ QCoro::Task<> artFileBranch(MainWin& window, StepPlan& plan)
     plan.staged = repacked;
     plan.destination = at.imageFile();
     if (co_await confirmStaged(plan.source) == Prepared::Stopped)
-        co_return;
-    co_await runPrivilegedStep(*window.AuthorizationShell1(), StepVariants::ArtFileImage, plan);
+        co_return StepOutcome::Skipped;
+    co_return co_await runPrivilegedStep(*window.AuthorizationShell1(), StepVariants::ArtFileImage, plan);
 }
 
-QCoro::Task<> textureBranch(MainWin& window, StepPlan& plan)
+QCoro::Task<StepOutcome> textureBranch(MainWin& window, StepPlan& plan)
 {
     Scheduler& scheduler = platform().scheduler;
     const ArtworkLocations at(platform().system, window.SysVer);
@@ -114,12 +114,12 @@ QCoro::Task<> textureBranch(MainWin& window, StepPlan& plan)
     plan.destination = at.imageFolder();
     co_await scheduler.pause(200ms);
     if (co_await confirmStaged(plan.source) == Prepared::Stopped)
-        co_return;
-    co_await runPrivilegedStep(*window.AuthorizationShell1(), StepVariants::PlainImage, plan);
+        co_return StepOutcome::Skipped;
+    co_return co_await runPrivilegedStep(*window.AuthorizationShell1(), StepVariants::PlainImage, plan);
 }
 
 // 10.5 and 10.6 take the dropped file's own bytes, whatever its format, under the system name.
-QCoro::Task<> jpegBranch(MainWin& window, StepPlan& plan, const FileHandle& picture)
+QCoro::Task<StepOutcome> jpegBranch(MainWin& window, StepPlan& plan, const FileHandle& picture)
 {
     Scheduler& scheduler = platform().scheduler;
     const ArtworkLocations at(platform().system, window.SysVer);
@@ -136,8 +136,8 @@ QCoro::Task<> jpegBranch(MainWin& window, StepPlan& plan, const FileHandle& pict
     plan.destination = at.imageFolder();
     co_await scheduler.pause(200ms);
     if (co_await confirmStaged(plan.source) == Prepared::Stopped)
-        co_return;
-    co_await runPrivilegedStep(*window.AuthorizationShell1(), StepVariants::PlainImage, plan);
+        co_return StepOutcome::Skipped;
+    co_return co_await runPrivilegedStep(*window.AuthorizationShell1(), StepVariants::PlainImage, plan);
 }
 
 // False when the preview ended the program.
@@ -161,20 +161,29 @@ QCoro::Task<> imageBody(MainWin& window, StepPlan& plan)
     co_await platform().scheduler.pause(200ms);
     const FileHandle picture = window.Pfad;
     const qint32 code = window.SysVer;
+    StepOutcome outcome = StepOutcome::Skipped;
     if (co_await confirmShownPicture(window, picture) == Prepared::Ready) {
         if (code == SystemCode::MountainLion || code == SystemCode::Lion74)
-            co_await artFileBranch(window, plan);
+            outcome = co_await artFileBranch(window, plan);
         else if (code == SystemCode::Lion)
-            co_await textureBranch(window, plan);
+            outcome = co_await textureBranch(window, plan);
         else
-            co_await jpegBranch(window, plan, picture);
+            outcome = co_await jpegBranch(window, plan, picture);
+    }
+    if (outcome == StepOutcome::CommandFailed) {
+        JobSteps::keepWindowAfterFailedCommand(window, StepVariants::PlainImage);
+        co_return;
     }
     co_await imageClosing(window);
 }
 
 QCoro::Task<> imageFallback(MainWin& window, StepPlan& plan)
 {
-    co_await retryPrivilegedStep(*window.AuthorizationShell1(), StepVariants::PlainImage, plan);
+    if (co_await retryPrivilegedStep(*window.AuthorizationShell1(), StepVariants::PlainImage, plan)
+        == StepOutcome::CommandFailed) {
+        JobSteps::keepWindowAfterFailedCommand(window, StepVariants::PlainImage);
+        co_return;
+    }
     co_await imageClosing(window);
 }
 

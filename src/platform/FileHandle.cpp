@@ -294,6 +294,12 @@ fs::path FileHandle::replacementPath() const
     return folder ? resolved : resolved / path.filename();
 }
 
+fs::path FileHandle::volumePath() const
+{
+    const auto& path = require();
+    return confined() ? fs::path("/") / path.lexically_relative(m_volume) : path;
+}
+
 bool FileHandle::copyInto(const FileHandle& folder) const
 {
     const auto& source = require();
