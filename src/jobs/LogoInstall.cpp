@@ -53,7 +53,9 @@ QCoro::Task<> run(MainWin& window, StepPlan& plan, StepVariant variant)
     if (!savePng(requirePicture(window.MyLogo), plan.staged))
         throw MissingObject("staged logo");
     co_await platform().scheduler.pause(500ms);
-    if (co_await runPrivilegedStep(*window.AuthorizationShell1(), variant, plan) == StepOutcome::CommandFailed) {
+    // Awaited apart from the test: GCC 12 mishandles a co_await inside a condition.
+    const StepOutcome outcome = co_await runPrivilegedStep(*window.AuthorizationShell1(), variant, plan);
+    if (outcome == StepOutcome::CommandFailed) {
         JobSteps::keepWindowAfterFailedCommand(window, variant);
         co_return;
     }
@@ -65,7 +67,8 @@ QCoro::Task<> fallback(MainWin& window, StepPlan& plan)
     if (!hasLogoBranch(window))
         co_return;
     const StepVariant variant = JobSteps::usesTiffLogo(window.SysVer) ? StepVariants::LogoFallback10_56 : StepVariants::Logo;
-    if (co_await retryPrivilegedStep(*window.AuthorizationShell1(), variant, plan) == StepOutcome::CommandFailed) {
+    const StepOutcome outcome = co_await retryPrivilegedStep(*window.AuthorizationShell1(), variant, plan);
+    if (outcome == StepOutcome::CommandFailed) {
         JobSteps::keepWindowAfterFailedCommand(window, variant);
         co_return;
     }

@@ -131,8 +131,9 @@ QCoro::Task<> restoreFallback(MainWin& window, StepPlan& plan, std::optional<Ste
     const bool usable = copy != StepOutcome::Done && isUsableBackup(window, branch, plan.source);
     if (!copy && !usable)
         co_await platform().dialogs.messageBox(missingBackupMessage(branch, plan.source));
-    else if (copy != StepOutcome::Done && usable
-             && co_await retryPrivilegedStep(*window.AuthorizationShell1(), variant, plan) == StepOutcome::CommandFailed) {
+    else if (copy != StepOutcome::Done && usable)
+        copy = co_await retryPrivilegedStep(*window.AuthorizationShell1(), variant, plan);
+    if (copy == StepOutcome::CommandFailed) {
         JobSteps::keepWindowAfterFailedCommand(window, variant);
         co_return;
     }

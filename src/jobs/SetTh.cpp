@@ -179,8 +179,9 @@ QCoro::Task<> imageBody(MainWin& window, StepPlan& plan)
 
 QCoro::Task<> imageFallback(MainWin& window, StepPlan& plan)
 {
-    if (co_await retryPrivilegedStep(*window.AuthorizationShell1(), StepVariants::PlainImage, plan)
-        == StepOutcome::CommandFailed) {
+    // Awaited apart from the test: GCC 12 mishandles a co_await inside a condition.
+    const StepOutcome outcome = co_await retryPrivilegedStep(*window.AuthorizationShell1(), StepVariants::PlainImage, plan);
+    if (outcome == StepOutcome::CommandFailed) {
         JobSteps::keepWindowAfterFailedCommand(window, StepVariants::PlainImage);
         co_return;
     }

@@ -65,6 +65,21 @@ QString dropLoginImage(JobWorld& world, const QString& name)
     return dropPicture(world, world.window().IWNew(), name, encodedImage(gradient(QSize(800, 500), false), "JPEG"));
 }
 
+// A new login image for tab 0, a new logo with alpha for tab 1.
+QByteArray newPictureFor(int tab)
+{
+    return tab == 0 ? encodedImage(gradient(QSize(1600, 1200), false), "JPEG")
+                    : encodedImage(gradient(QSize(80, 60), true), "PNG");
+}
+
+// Drops the picture on the tab's drop target; its path, or empty when refused.
+QString dropNewPicture(JobWorld& world, int tab, const QByteArray& bytes)
+{
+    MainWin& window = world.window();
+    return tab == 0 ? dropPicture(world, window.IWNew(), QStringLiteral("new.jpg"), bytes)
+                    : dropPicture(world, window.RoundRectangle2(), QStringLiteral("logo.png"), bytes);
+}
+
 void checkClosedWindow(MainWin& window)
 {
     QVERIFY(!window.StatusText()->isVisible());
@@ -281,10 +296,8 @@ private slots:
         const QString system = world.systemFile(tab);
         const QByteArray before = bytesOf(system);
         world.showTab(tab);
-        const QByteArray dropped = tab == 0 ? encodedImage(gradient(QSize(1600, 1200), false), "JPEG")
-                                            : encodedImage(gradient(QSize(80, 60), true), "PNG");
-        const QString path = tab == 0 ? dropPicture(world, window.IWNew(), QStringLiteral("new.jpg"), dropped)
-                                      : dropPicture(world, window.RoundRectangle2(), QStringLiteral("logo.png"), dropped);
+        const QByteArray dropped = newPictureFor(tab);
+        const QString path = dropNewPicture(world, tab, dropped);
         QVERIFY(!path.isEmpty());
         const Picture shown = tab == 0 ? window.IWNew()->picture() : window.LogoNew()->backdrop();
         FullVolume full(world.scene().root());
@@ -338,10 +351,8 @@ private slots:
         const QString system = world.systemFile(tab);
         const QByteArray before = bytesOf(system);
         world.showTab(tab);
-        const QByteArray dropped = tab == 0 ? encodedImage(gradient(QSize(1600, 1200), false), "JPEG")
-                                            : encodedImage(gradient(QSize(80, 60), true), "PNG");
-        const QString path = tab == 0 ? dropPicture(world, window.IWNew(), QStringLiteral("new.jpg"), dropped)
-                                      : dropPicture(world, window.RoundRectangle2(), QStringLiteral("logo.png"), dropped);
+        const QByteArray dropped = newPictureFor(tab);
+        const QString path = dropNewPicture(world, tab, dropped);
         QVERIFY(!path.isEmpty());
         QVERIFY(window.SetButton()->isEnabled());
         const Picture logoShown = window.LogoCur()->backdrop();

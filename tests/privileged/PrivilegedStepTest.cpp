@@ -219,8 +219,8 @@ private slots:
         bool polled = false;
         auto poller = [&]() -> QCoro::Task<> {
             // As Timer1 does, but more often, within the step's fixed wait.
-            for (int tick = 0; tick < 4 && completed.isEmpty(); ++tick) {
-                co_await platform().scheduler.pause(std::chrono::milliseconds(200));
+            for (int tick = 0; tick < 200 && completed.isEmpty(); ++tick) {
+                co_await platform().scheduler.pause(std::chrono::milliseconds(20));
                 m_shell->Poll();
             }
             polled = true;

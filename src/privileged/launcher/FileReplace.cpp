@@ -2,16 +2,15 @@
 
 #include "LauncherProtocol.h"
 
+#include "platform/OpenInRoot.h"
+
 #include <cerrno>
 #include <csignal>
-#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
-#include <linux/openat2.h>
 #include <sys/random.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 using namespace LauncherProtocol;
@@ -55,23 +54,6 @@ LauncherResult refused(const std::string& why)
 LauncherResult failed(const std::string& what, const std::string& path, int error)
 {
     return {statusForError(error), what + " '" + path + "': " + std::strerror(error)};
-}
-
-// Resolves path below root as if root were "/": absolute links and ".." stay inside, and a
-// /proc-style magic link is refused.
-int openInRoot(int root, const std::string& path, int flags)
-{
-    open_how how{};
-    how.flags = std::uint64_t(flags | O_CLOEXEC);
-    how.resolve = RESOLVE_IN_ROOT | RESOLVE_NO_MAGICLINKS;
-    const char* name = path.empty() ? "." : path.c_str();
-    for (int attempt = 0; attempt < 8; ++attempt) {
-        // EAGAIN: a rename elsewhere raced a ".." step; the kernel asks for a retry.
-        const long fd = ::syscall(SYS_openat2, root, name, &how, sizeof how);
-        if (fd >= 0 || (errno != EAGAIN && errno != EINTR))
-            return int(fd);
-    }
-    return -1;
 }
 
 std::string folderOf(const std::string& path)
@@ -186,7 +168,7 @@ LauncherResult FileReplace::openDestination()
     // A folder destination must be a real folder; in the file form the folder is only on the
     // way, and links on the way are followed inside the volume, as the Mac itself follows them.
     const int flags = O_RDONLY | O_DIRECTORY | (target.intoFolder ? O_NOFOLLOW : 0);
-    m_folder = Descriptor(openInRoot(m_root.get(), target.folder, flags));
+    m_folder = Descriptor(openInRoot(m_root.get(), target.folder.c_str(), flags));
     if (!m_folder.valid()) {
         if (target.intoFolder && (errno == ELOOP || errno == ENOTDIR))
             return refused("the destination '" + shown + "' is not a real folder");
