@@ -1,5 +1,6 @@
 #include "ArtworkLocations.h"
 
+#include "ArtworkPaths.h"
 #include "SystemCode.h"
 #include "platform/MissingObject.h"
 #include "platform/SystemInfo.h"
@@ -8,36 +9,18 @@
 
 namespace {
 
-const QStringList jpegImage = {QStringLiteral("Library"), QStringLiteral("CoreServices"),
-                               QStringLiteral("DefaultDesktop.jpg")};
-const QStringList tiffLogo = {QStringLiteral("Library"),
-                              QStringLiteral("CoreServices"),
-                              QStringLiteral("SecurityAgentPlugins"),
-                              QStringLiteral("loginwindow.bundle"),
-                              QStringLiteral("Contents"),
-                              QStringLiteral("Resources"),
-                              QStringLiteral("applelogo.tif")};
-const QStringList textureImage = {QStringLiteral("Library"),
-                                  QStringLiteral("Frameworks"),
-                                  QStringLiteral("AppKit.framework"),
-                                  QStringLiteral("Versions"),
-                                  QStringLiteral("C"),
-                                  QStringLiteral("Resources"),
-                                  QStringLiteral("NSTexturedFullScreenBackgroundColor.png")};
-const QStringList linenLogo = {QStringLiteral("Library"),
-                               QStringLiteral("PrivateFrameworks"),
-                               QStringLiteral("LoginUIKit.framework"),
-                               QStringLiteral("Versions"),
-                               QStringLiteral("A"),
-                               QStringLiteral("Frameworks"),
-                               QStringLiteral("LoginUICore.framework"),
-                               QStringLiteral("Versions"),
-                               QStringLiteral("A"),
-                               QStringLiteral("Resources"),
-                               QStringLiteral("appleLinen.png")};
-const QStringList artFile = {QStringLiteral("Library"), QStringLiteral("PrivateFrameworks"),
-                             QStringLiteral("CoreUI.framework"), QStringLiteral("Resources"),
-                             QStringLiteral("SArtFile.bin")};
+// The names below the System folder, one list entry per child, from the table the launcher
+// shares.
+QStringList namesOf(std::string_view path)
+{
+    return QString::fromLatin1(path.data(), qsizetype(path.size())).split(u'/');
+}
+
+const QStringList jpegImage = namesOf(ArtworkPaths::JpegImage);
+const QStringList tiffLogo = namesOf(ArtworkPaths::TiffLogo);
+const QStringList textureImage = namesOf(ArtworkPaths::TextureImage);
+const QStringList linenLogo = namesOf(ArtworkPaths::LinenLogo);
+const QStringList artFile = namesOf(ArtworkPaths::ArtFile);
 
 const std::array<ArtworkRow, 5> rows = {{
     {SystemCode::Leopard, jpegImage, tiffLogo, {}, {}},

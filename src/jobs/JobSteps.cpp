@@ -5,6 +5,7 @@
 #include "platform/FileHandle.h"
 #include "platform/Picture.h"
 #include "platform/Platform.h"
+#include "platform/RepeatingTimer.h"
 #include "platform/WorkStages.h"
 #include "platform/Scheduler.h"
 #include "ui/MainWin.h"
@@ -36,6 +37,13 @@ void closeStatus(MainWin& window)
     window.StatusText()->hide();
     window.repaint();
     window.PWheel()->hide();
+}
+
+void keepWindowAfterFailedCommand(MainWin& window, const StepVariant& variant)
+{
+    if (variant.restartsTimer)
+        window.Timer1()->start();
+    closeStatus(window);
 }
 
 QCoro::Task<bool> drawCurrentImage(MainWin& window, qint32 code)

@@ -20,6 +20,10 @@ bool usesTiffLogo(qint32 code);
 void openStatus(MainWin& window);
 // StatusText hidden, the window redrawn, PWheel hidden.
 void closeStatus(MainWin& window);
+// After a started command failed: the system file is unchanged, so the window stays as before
+// the job, the new picture still shown and SetButton as it was, ready for another try; only
+// the status is closed and, for the variants that do so, Timer1 switched back on.
+void keepWindowAfterFailedCommand(MainWin& window, const StepVariant& variant);
 
 // The current-image preview for the code; false when its failure has ended the program, and the
 // job must stop where it stands.

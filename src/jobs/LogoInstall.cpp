@@ -53,7 +53,12 @@ QCoro::Task<> run(MainWin& window, StepPlan& plan, StepVariant variant)
     if (!savePng(requirePicture(window.MyLogo), plan.staged))
         throw MissingObject("staged logo");
     co_await platform().scheduler.pause(500ms);
-    co_await runPrivilegedStep(*window.AuthorizationShell1(), variant, plan);
+    // Awaited apart from the test: GCC 12 mishandles a co_await inside a condition.
+    const StepOutcome outcome = co_await runPrivilegedStep(*window.AuthorizationShell1(), variant, plan);
+    if (outcome == StepOutcome::CommandFailed) {
+        JobSteps::keepWindowAfterFailedCommand(window, variant);
+        co_return;
+    }
     co_await closingSteps(window, variant);
 }
 
@@ -62,7 +67,11 @@ QCoro::Task<> fallback(MainWin& window, StepPlan& plan)
     if (!hasLogoBranch(window))
         co_return;
     const StepVariant variant = JobSteps::usesTiffLogo(window.SysVer) ? StepVariants::LogoFallback10_56 : StepVariants::Logo;
-    co_await retryPrivilegedStep(*window.AuthorizationShell1(), variant, plan);
+    const StepOutcome outcome = co_await retryPrivilegedStep(*window.AuthorizationShell1(), variant, plan);
+    if (outcome == StepOutcome::CommandFailed) {
+        JobSteps::keepWindowAfterFailedCommand(window, variant);
+        co_return;
+    }
     co_await closingSteps(window, variant);
 }
 

@@ -102,13 +102,19 @@ QCoro::Task<> restoreBody(MainWin& window, StepPlan& plan, std::optional<StepOut
         plan.destination = at.imageFolder();
         co_await scheduler.pause(200ms);
         copy = co_await restoreStep(window, branch, StepVariants::Restore, plan);
-        co_await imageClosing(window, true);
+        if (copy == StepOutcome::CommandFailed)
+            JobSteps::keepWindowAfterFailedCommand(window, StepVariants::Restore);
+        else
+            co_await imageClosing(window, true);
         co_return;
     }
     plan.source = at.logoBackup();
     plan.destination = at.logoFile();
     copy = co_await restoreStep(window, branch, StepVariants::Restore, plan);
-    logoClosing(window, StepVariants::Restore);
+    if (copy == StepOutcome::CommandFailed)
+        JobSteps::keepWindowAfterFailedCommand(window, StepVariants::Restore);
+    else
+        logoClosing(window, StepVariants::Restore);
 }
 
 // copy is what the body's step came to, if the body got that far. A copy that already ran is not
@@ -126,7 +132,11 @@ QCoro::Task<> restoreFallback(MainWin& window, StepPlan& plan, std::optional<Ste
     if (!copy && !usable)
         co_await platform().dialogs.messageBox(missingBackupMessage(branch, plan.source));
     else if (copy != StepOutcome::Done && usable)
-        co_await retryPrivilegedStep(*window.AuthorizationShell1(), variant, plan);
+        copy = co_await retryPrivilegedStep(*window.AuthorizationShell1(), variant, plan);
+    if (copy == StepOutcome::CommandFailed) {
+        JobSteps::keepWindowAfterFailedCommand(window, variant);
+        co_return;
+    }
     if (branch == Branch::Image)
         co_await imageClosing(window, false);
     else

@@ -81,7 +81,7 @@ QCoro::Task<bool> artFileToolIsThere(const ArtworkLocations& at, qint32 code)
     co_return false;
 }
 
-QCoro::Task<> artFileBranch(MainWin& window, StepPlan& plan)
+QCoro::Task<StepOutcome> artFileBranch(MainWin& window, StepPlan& plan)
 {
     Scheduler& scheduler = platform().scheduler;
     const qint32 code = window.SysVer;
@@ -103,11 +103,11 @@ QCoro::Task<> artFileBranch(MainWin& window, StepPlan& plan)
     plan.staged = repacked;
     plan.destination = at.imageFile();
     if (co_await confirmStaged(plan.source) == Prepared::Stopped)
-        co_return;
-    co_await runPrivilegedStep(*window.AuthorizationShell1(), StepVariants::ArtFileImage, plan);
+        co_return StepOutcome::Skipped;
+    co_return co_await runPrivilegedStep(*window.AuthorizationShell1(), StepVariants::ArtFileImage, plan);
 }
 
-QCoro::Task<> textureBranch(MainWin& window, StepPlan& plan)
+QCoro::Task<StepOutcome> textureBranch(MainWin& window, StepPlan& plan)
 {
     Scheduler& scheduler = platform().scheduler;
     const ArtworkLocations at(platform().system, window.SysVer);
@@ -119,12 +119,12 @@ QCoro::Task<> textureBranch(MainWin& window, StepPlan& plan)
     plan.destination = at.imageFolder();
     co_await scheduler.pause(200ms);
     if (co_await confirmStaged(plan.source) == Prepared::Stopped)
-        co_return;
-    co_await runPrivilegedStep(*window.AuthorizationShell1(), StepVariants::PlainImage, plan);
+        co_return StepOutcome::Skipped;
+    co_return co_await runPrivilegedStep(*window.AuthorizationShell1(), StepVariants::PlainImage, plan);
 }
 
 // 10.5 and 10.6 take the dropped file's own bytes, whatever its format, under the system name.
-QCoro::Task<> jpegBranch(MainWin& window, StepPlan& plan, const FileHandle& picture)
+QCoro::Task<StepOutcome> jpegBranch(MainWin& window, StepPlan& plan, const FileHandle& picture)
 {
     Scheduler& scheduler = platform().scheduler;
     const ArtworkLocations at(platform().system, window.SysVer);
@@ -141,8 +141,8 @@ QCoro::Task<> jpegBranch(MainWin& window, StepPlan& plan, const FileHandle& pict
     plan.destination = at.imageFolder();
     co_await scheduler.pause(200ms);
     if (co_await confirmStaged(plan.source) == Prepared::Stopped)
-        co_return;
-    co_await runPrivilegedStep(*window.AuthorizationShell1(), StepVariants::PlainImage, plan);
+        co_return StepOutcome::Skipped;
+    co_return co_await runPrivilegedStep(*window.AuthorizationShell1(), StepVariants::PlainImage, plan);
 }
 
 // False when the preview ended the program.
@@ -167,6 +167,7 @@ QCoro::Task<> imageBody(MainWin& window, StepPlan& plan)
     const FileHandle picture = window.Pfad;
     const qint32 code = window.SysVer;
     const ArtworkLocations at(platform().system, code);
+    StepOutcome outcome = StepOutcome::Skipped;
     bool ready = true;
     if (at.usesArtFile())
         ready = co_await artFileToolIsThere(at, code);
@@ -174,18 +175,27 @@ QCoro::Task<> imageBody(MainWin& window, StepPlan& plan)
         ready = co_await confirmShownPicture(window, picture) == Prepared::Ready;
     if (ready) {
         if (at.usesArtFile())
-            co_await artFileBranch(window, plan);
+            outcome = co_await artFileBranch(window, plan);
         else if (code == SystemCode::Lion)
-            co_await textureBranch(window, plan);
+            outcome = co_await textureBranch(window, plan);
         else
-            co_await jpegBranch(window, plan, picture);
+            outcome = co_await jpegBranch(window, plan, picture);
+    }
+    if (outcome == StepOutcome::CommandFailed) {
+        JobSteps::keepWindowAfterFailedCommand(window, StepVariants::PlainImage);
+        co_return;
     }
     co_await imageClosing(window);
 }
 
 QCoro::Task<> imageFallback(MainWin& window, StepPlan& plan)
 {
-    co_await retryPrivilegedStep(*window.AuthorizationShell1(), StepVariants::PlainImage, plan);
+    // Awaited apart from the test: GCC 12 mishandles a co_await inside a condition.
+    const StepOutcome outcome = co_await retryPrivilegedStep(*window.AuthorizationShell1(), StepVariants::PlainImage, plan);
+    if (outcome == StepOutcome::CommandFailed) {
+        JobSteps::keepWindowAfterFailedCommand(window, StepVariants::PlainImage);
+        co_return;
+    }
     co_await imageClosing(window);
 }
 

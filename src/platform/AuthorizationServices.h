@@ -6,6 +6,16 @@
 #include <chrono>
 #include <memory>
 
+// Why a command that had started failed. Each one leaves the system file as it was.
+enum class CommandFailure { None, ReadOnly, NoSpace, Permission, InputOutput, Other };
+
+// How a started command ended, as far as a step waiting for it can tell.
+struct CommandEnd {
+    bool ended = true; // false: still running when the wait's limit passed
+    CommandFailure failure = CommandFailure::None;
+    QByteArray reason; // the command's own words on its standard error
+};
+
 // The pipe to a command started with administrator rights: its standard output to read and its
 // standard input to write. Mirrors the C library's stream calls on that pipe.
 class PrivilegedStream {
@@ -21,10 +31,11 @@ public:
     virtual void write(const QByteArray& data) = 0;
     // fclose. The command itself runs on to its end.
     virtual void close() = 0;
-    // For a job's closing steps, which read the file the command put in place: resumes once the
-    // command has ended or the limit has passed, and answers whether it ended. Reads nothing, so
-    // the stream's end stays for the next read.
-    virtual QCoro::Task<bool> waitForEnd(std::chrono::milliseconds limit) = 0;
+    // For a job's step, which reports a failed command and whose closing steps read the file the
+    // command put in place: resumes once the command has ended or the limit has passed, and
+    // tells how it ended. Reads nothing, so the stream's end stays for the next read; works
+    // after close() too.
+    virtual QCoro::Task<CommandEnd> waitForEnd(std::chrono::milliseconds limit) = 0;
 };
 
 using AuthorizationRef = quintptr;

@@ -2,6 +2,7 @@
 
 #include "FileSystemSteps.h"
 #include "MissingObject.h"
+#include "OpenInRoot.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -10,10 +11,8 @@
 #include <cstdio>
 #include <dirent.h>
 #include <fcntl.h>
-#include <linux/openat2.h>
 #include <string_view>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -41,24 +40,13 @@ struct Descriptor {
     int release() { return std::exchange(fd, -1); }
 };
 
-// Resolves relative below root exactly as the kernel would if root were "/". Absolute links
-// and ".." stay inside; a link to /proc/self/fd style magic is refused outright.
+// Resolves relative below root exactly as the kernel would if root were "/".
 int openInRoot(const fs::path& root, const fs::path& relative, int flags)
 {
     const Descriptor rootFolder(::open(root.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
     if (rootFolder.fd < 0)
         return -1;
-    open_how how{};
-    how.flags = std::uint64_t(flags | O_CLOEXEC);
-    how.resolve = RESOLVE_IN_ROOT | RESOLVE_NO_MAGICLINKS;
-    const char* name = relative.empty() ? "." : relative.c_str();
-    for (int attempt = 0; attempt < 8; ++attempt) {
-        // EAGAIN: a rename elsewhere raced a ".." step; the kernel asks for a retry.
-        const long descriptor = ::syscall(SYS_openat2, rootFolder.fd, name, &how, sizeof how);
-        if (descriptor >= 0 || (errno != EAGAIN && errno != EINTR))
-            return int(descriptor);
-    }
-    return -1;
+    return ::openInRoot(rootFolder.fd, relative.c_str(), flags);
 }
 
 // The path the kernel has for an open descriptor; empty when it cannot tell.
@@ -303,6 +291,12 @@ fs::path FileHandle::replacementPath() const
     if (resolved.empty())
         throw MissingObject("a path on the volume that does not resolve inside it was used");
     return folder ? resolved : resolved / path.filename();
+}
+
+fs::path FileHandle::volumePath() const
+{
+    const auto& path = require();
+    return confined() ? fs::path("/") / path.lexically_relative(m_volume) : path;
 }
 
 bool FileHandle::copyInto(const FileHandle& folder) const

@@ -75,6 +75,11 @@ public:
     // resolves. Elsewhere the native path.
     std::filesystem::path replacementPath() const;
 
+    // The path as seen from the volume's own root ("/System/..."), links left as they are, for
+    // a command that resolves it inside the volume itself; the native path for a handle that is
+    // not on a volume.
+    std::filesystem::path volumePath() const;
+
     const std::filesystem::path& nativePath() const;
     // For display only; names that are not valid UTF-8 show replacement characters.
     QString displayPath() const;

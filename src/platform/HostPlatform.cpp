@@ -13,7 +13,7 @@ std::filesystem::path launcherBesides(const std::filesystem::path& executable)
 HostPlatform::HostPlatform(HostOptions options, Scheduler* scheduler, Dialogs* dialogs)
     : m_system(options)
     , m_authorization(launcherBesides(options.executable),
-                      options.elevation == Elevation::Pkexec ? QStringLiteral("pkexec") : QString())
+                      options.elevation == Elevation::Pkexec ? QStringLiteral("pkexec") : QString(), options.root)
     , m_platform{m_system,  scheduler ? *scheduler : m_scheduler, dialogs ? *dialogs : m_dialogs, m_runner,
                  m_desktop, m_authorization}
 {

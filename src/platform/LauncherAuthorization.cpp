@@ -133,7 +133,12 @@ public:
         return m_status;
     }
 
-    QByteArray errors() const { return m_errors; }
+    // What the child wrote to its standard error, up to a limit; it is passed on as it comes.
+    QByteArray errors()
+    {
+        passOnErrors();
+        return m_errors;
+    }
 
 private:
     void passOnErrors()
@@ -159,39 +164,69 @@ private:
     QByteArray m_errors;
 };
 
+CommandEnd endOf(int status, QByteArray reason)
+{
+    using namespace LauncherProtocol;
+    switch (status) {
+    case kDone:
+        return {true, CommandFailure::None, std::move(reason)};
+    case kReadOnly:
+        return {true, CommandFailure::ReadOnly, std::move(reason)};
+    case kNoSpace:
+        return {true, CommandFailure::NoSpace, std::move(reason)};
+    case kPermission:
+        return {true, CommandFailure::Permission, std::move(reason)};
+    case kInputOutput:
+        return {true, CommandFailure::InputOutput, std::move(reason)};
+    default:
+        // kFailed, a status of nobody's making, or a launcher that was killed.
+        return {true, CommandFailure::Other, std::move(reason)};
+    }
+}
+
 class ChildStream : public PrivilegedStream {
 public:
     explicit ChildStream(std::unique_ptr<Child> child) : m_child(std::move(child)) {}
     ~ChildStream() override { close(); }
 
     void setNonBlocking() override {} // the pipe was made non-blocking at the start
-    qint64 read(char* data, qint64 size) override { return m_child ? m_child->read(data, size) : 0; }
-    bool atEnd() const override { return !m_child || m_child->atEnd(); }
+    qint64 read(char* data, qint64 size) override { return m_closed ? 0 : m_child->read(data, size); }
+    bool atEnd() const override { return m_closed || m_child->atEnd(); }
     void write(const QByteArray& data) override
     {
-        if (m_child)
+        if (!m_closed)
             m_child->write(data);
     }
-    void close() override { m_child.reset(); }
-    QCoro::Task<bool> waitForEnd(std::chrono::milliseconds limit) override
+    // The pipes close; the child stays known, so that its exit status can still be waited for.
+    void close() override
     {
-        for (auto waited = 0ms; m_child && m_child->tryReap() == -1; waited += kExitPoll) {
+        m_child->closeAll();
+        m_closed = true;
+    }
+    QCoro::Task<CommandEnd> waitForEnd(std::chrono::milliseconds limit) override
+    {
+        int status = -1;
+        for (auto waited = 0ms; (status = m_child->tryReap()) == -1; waited += kExitPoll) {
             if (waited >= limit)
-                co_return false;
+                co_return CommandEnd{false, CommandFailure::None, {}};
             co_await QCoro::sleepFor(kExitPoll);
         }
-        co_return true;
+        co_return endOf(status, m_child->errors());
     }
 
 private:
     std::unique_ptr<Child> m_child;
+    bool m_closed = false;
 };
 
 } // namespace
 
-LauncherAuthorization::LauncherAuthorization(std::filesystem::path launcher, QString elevator)
+LauncherAuthorization::LauncherAuthorization(std::filesystem::path launcher, QString elevator,
+                                             const std::filesystem::path& root)
     : m_launcher(QByteArray::fromStdString(launcher.native()))
     , m_elevator(QFile::encodeName(elevator))
+    // pkexec starts its command in root's home, so a relative root would name another folder.
+    , m_root(QByteArray::fromStdString(std::filesystem::absolute(root).native()))
 {
 }
 
@@ -212,6 +247,8 @@ QCoro::Task<ExecuteResult> LauncherAuthorization::executeWithPrivileges(Authoriz
     if (!m_elevator.isEmpty())
         argv.push_back(m_elevator);
     argv.push_back(m_launcher);
+    argv.push_back(LauncherProtocol::kRootOption);
+    argv.push_back(m_root);
     argv.push_back(tool);
     for (const char* const* argument = arguments; *argument; ++argument)
         argv.push_back(QByteArray(*argument));

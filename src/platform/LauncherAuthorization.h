@@ -8,15 +8,18 @@
 // Authorization off the Mac: every command goes through the program's launcher, started either
 // under an elevation tool (pkexec, which asks for an administrator's password through polkit) or
 // directly (for a root folder the user owns, or when the program already runs as root). The
-// launcher writes one marker byte once it runs and the command is starting; only then does the
-// start count as a success, and the marker never reaches the stream.
+// launcher is told the volume's root and decides itself what it may replace there. It writes one
+// marker byte once it has accepted the command and starts it; only then does the start count as
+// a success, and the marker never reaches the stream. Its exit status then tells how the command
+// ended.
 class LauncherAuthorization : public AuthorizationServices {
 public:
     // elevator: the elevation tool's path or name on PATH; empty runs the launcher directly.
-    // launcher: the launcher executable, in its exact bytes.
-    LauncherAuthorization(std::filesystem::path launcher, QString elevator);
-    LauncherAuthorization(const QString& launcher, QString elevator)
-        : LauncherAuthorization(std::filesystem::path(launcher.toStdString()), std::move(elevator))
+    // launcher: the launcher executable, in its exact bytes. root: the volume's root folder,
+    // which the commands' destinations are inside.
+    LauncherAuthorization(std::filesystem::path launcher, QString elevator, const std::filesystem::path& root);
+    LauncherAuthorization(const QString& launcher, QString elevator, const std::filesystem::path& root)
+        : LauncherAuthorization(std::filesystem::path(launcher.toStdString()), std::move(elevator), root)
     {
     }
 
@@ -28,5 +31,6 @@ public:
 private:
     QByteArray m_launcher;
     QByteArray m_elevator;
+    QByteArray m_root;
     AuthorizationRef m_lastReference = 0;
 };

@@ -59,6 +59,7 @@ QCoro::Task<bool> AuthorizationShell::AuthorizeAndExecute(QByteArray toolPath, Q
     if (file)
         file->close();
     file = std::move(result.stream);
+    m_lastCommand = file;
     file->setNonBlocking();
     IsLive = true;
     errNum = 0;
@@ -115,10 +116,10 @@ void AuthorizationShell::WriteLine(const QByteArray& text)
     Write(text + '\n');
 }
 
-QCoro::Task<bool> AuthorizationShell::waitForCommandEnd(std::chrono::milliseconds limit)
+QCoro::Task<CommandEnd> AuthorizationShell::waitForCommandEnd(std::chrono::milliseconds limit)
 {
-    if (!IsLive || !file)
-        co_return true;
-    const std::shared_ptr<PrivilegedStream> stream = file;
-    co_return co_await stream->waitForEnd(limit);
+    if (!m_lastCommand)
+        co_return CommandEnd{};
+    const std::shared_ptr<PrivilegedStream> command = m_lastCommand;
+    co_return co_await command->waitForEnd(limit);
 }

@@ -26,9 +26,9 @@ public:
     qint32 ErrorNumber() const { return errNum; }
 
     bool isLive() const { return IsLive; }
-    // Resumes once the running command has ended, or after limit; true when it has ended (or
-    // nothing runs). Leaves the end of the stream for Poll to find.
-    QCoro::Task<bool> waitForCommandEnd(std::chrono::milliseconds limit);
+    // Resumes once the last started command has ended, or after limit, and tells how it ended;
+    // also when Poll has already found its end. Leaves the end of the stream for Poll to find.
+    QCoro::Task<CommandEnd> waitForCommandEnd(std::chrono::milliseconds limit);
 
 signals:
     void DataAvailable(AuthorizationShell* sender);
@@ -39,6 +39,9 @@ private:
     QByteArray buffer;
     // Shared with a step that waits for the command's end while Poll may close the stream.
     std::shared_ptr<PrivilegedStream> file;
+    // The last started command, kept after Poll has closed its stream until the next start, so
+    // that its step still learns how it ended.
+    std::shared_ptr<PrivilegedStream> m_lastCommand;
     AuthorizationRef authRef = 0;
     qint32 errNum = 0;
     bool IsLive = false;

@@ -10,12 +10,41 @@
 
 namespace {
 
-QByteArray nativeBytes(const FileHandle& file)
+// The exact bytes of the names: no shell reads them, so nothing is escaped or unescaped.
+QByteArray sourceBytes(const FileHandle& source)
 {
-    // The exact bytes of the name: no shell reads it, so nothing is escaped or unescaped. A
-    // system path is the one resolution inside the volume found, so the command cannot follow a
-    // link on the volume out to the host.
-    return file.isEmpty() ? QByteArray() : QByteArray::fromStdString(file.replacementPath().native());
+    return source.isEmpty() ? QByteArray() : QByteArray::fromStdString(source.nativePath().native());
+}
+
+// The launcher resolves the destination inside the volume itself, as the volume's own system
+// would, so it gets the path from the volume's root with its links unresolved.
+QByteArray destinationBytes(const FileHandle& destination, const FileHandle& source)
+{
+    if (destination.isEmpty())
+        return {};
+    std::filesystem::path path = destination.volumePath();
+    if (!source.isEmpty() && destination.isFolder())
+        path /= source.nativePath().filename();
+    return QByteArray::fromStdString(path.native());
+}
+
+QString causeOf(const CommandEnd& end)
+{
+    switch (end.failure) {
+    case CommandFailure::ReadOnly:
+        return QStringLiteral("The volume is read-only.");
+    case CommandFailure::NoSpace:
+        return QStringLiteral("There is no space left on the volume.");
+    case CommandFailure::Permission:
+        return QStringLiteral("Permission was denied.");
+    case CommandFailure::InputOutput:
+        return QStringLiteral("A read or write error occurred on the disk (I/O error).");
+    case CommandFailure::None:
+    case CommandFailure::Other:
+        break;
+    }
+    const QString reason = QString::fromLocal8Bit(end.reason).trimmed();
+    return reason.isEmpty() ? QStringLiteral("The command failed.") : reason.left(500);
 }
 
 } // namespace
@@ -23,12 +52,20 @@ QByteArray nativeBytes(const FileHandle& file)
 QCoro::Task<StepOutcome> runPrivilegedStep(AuthorizationShell& shell, StepVariant variant, StepPlan plan)
 {
     const WorkStages::Scope stage(WorkStages::Step);
-    const QList<QByteArray> arguments{QByteArrayLiteral("-f"), nativeBytes(plan.source), nativeBytes(plan.destination)};
+    const QList<QByteArray> arguments{QByteArrayLiteral("-f"), sourceBytes(plan.source),
+                                      destinationBytes(plan.destination, plan.source)};
     const bool started = co_await shell.AuthorizeAndExecute(variant.command, arguments);
     if (started) {
         co_await platform().scheduler.pause(variant.wait);
-        co_await shell.waitForCommandEnd(kCommandEndLimit);
-        co_return StepOutcome::Done;
+        // A command still running after the limit counts as done, as a started one always did:
+        // its failure can no longer be told apart from a slow success.
+        const CommandEnd end = co_await shell.waitForCommandEnd(kCommandEndLimit);
+        if (!end.ended || end.failure == CommandFailure::None)
+            co_return StepOutcome::Done;
+        co_await platform().dialogs.messageBox(commandFailureMessage(end));
+        if (resolvesAndExists(plan.staged))
+            plan.staged.remove();
+        co_return StepOutcome::CommandFailed;
     }
     const qint32 error = shell.ErrorNumber();
     if (error != 0) {
@@ -39,6 +76,12 @@ QCoro::Task<StepOutcome> runPrivilegedStep(AuthorizationShell& shell, StepVarian
     if (resolvesAndExists(plan.staged))
         plan.staged.remove();
     co_return error != 0 ? StepOutcome::Failed : StepOutcome::Cancelled;
+}
+
+QString commandFailureMessage(const CommandEnd& end)
+{
+    return QStringLiteral("The login artwork could not be replaced.\n\n") + causeOf(end)
+        + QStringLiteral("\n\nThe system file is unchanged.");
 }
 
 QCoro::Task<StepOutcome> retryPrivilegedStep(AuthorizationShell& shell, StepVariant variant, StepPlan plan)

@@ -1,9 +1,11 @@
 #pragma once
 
+#include "platform/AuthorizationServices.h"
 #include "platform/FileHandle.h"
 
 #include <QByteArray>
 #include <QCoro/QCoroTask>
+#include <QString>
 #include <chrono>
 #include <functional>
 
@@ -44,19 +46,26 @@ struct StepPlan {
 };
 
 enum class StepOutcome {
-    Done,      // started; the fixed wait has passed and the command has ended or the limit passed
-    Cancelled, // the user dismissed the password dialog: no message
-    Failed,    // refused or not started: the messages were shown
-    Skipped,   // a fallback without a source or destination: nothing was run
+    Done,          // started; the fixed wait has passed and the command has ended or the limit passed
+    Cancelled,     // the user dismissed the password dialog: no message
+    Failed,        // refused or not started: the messages were shown
+    CommandFailed, // started, but the command failed: its message was shown; the system file is as it was
+    Skipped,       // a fallback without a source or destination: nothing was run
 };
+
+// The one message for a command that started and failed: its cause, and that the system file
+// is unchanged.
+QString commandFailureMessage(const CommandEnd& end);
 
 // The longest the step waits, after its fixed wait, for the command to end. The closing steps
 // read the file the command put in place, which a slow disk may take longer to finish.
 inline constexpr std::chrono::milliseconds kCommandEndLimit{30000};
 
-// One privileged step: the command with "-f", the source and the destination as their exact
-// native path bytes, through the window's channel; then the fixed wait, or the failure messages
-// and the deletion of the staged file.
+// One privileged step: the command with "-f", the source as its exact native path bytes and the
+// destination as its path inside the volume, through the window's channel; then the fixed wait
+// and the wait for the command's end, or the failure messages and the deletion of the staged
+// file. A folder destination is named with the file it receives, so that the launcher is asked
+// for exactly the file that changes and the password dialog names it.
 QCoro::Task<StepOutcome> runPrivilegedStep(AuthorizationShell& shell, StepVariant variant, StepPlan plan);
 
 // The fallback's step: as runPrivilegedStep, but skipped when the body never computed a source

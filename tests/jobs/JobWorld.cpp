@@ -1,5 +1,7 @@
 #include "JobWorld.h"
 
+#include <QFileInfo>
+
 #include "support/TestBundle.h"
 #include "support/WindowIdle.h"
 
@@ -123,9 +125,12 @@ QStringList JobWorld::backupDigest() const
     return digest(m_scene.working()).filter(QStringLiteral("__Apple"));
 }
 
-QString JobWorld::privileged(const QString& command, const QString& source, const QString& destination)
+QString JobWorld::privileged(const QString& command, const QString& source, const QString& destination) const
 {
-    return QStringLiteral("privileged %1 -f %2 %3").arg(command, source, destination);
+    QString inVolume = destination.startsWith(m_scene.root() + u'/') ? destination.mid(m_scene.root().size()) : destination;
+    if (QFileInfo(destination).isDir())
+        inVolume += u'/' + QFileInfo(source).fileName();
+    return QStringLiteral("privileged %1 -f %2 %3").arg(command, source, inVolume);
 }
 
 QString JobWorld::artFileTool() const

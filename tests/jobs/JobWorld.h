@@ -47,8 +47,10 @@ public:
     // The log's pauses, messages and privileged starts, in order.
     QStringList steps() const;
 
-    // The privileged start as the log spells it.
-    static QString privileged(const QString& command, const QString& source, const QString& destination);
+    // The privileged start as the log spells it. destination is the host path of the system file
+    // or folder; the launcher is told it from the volume's own root, a folder with the file it
+    // receives.
+    QString privileged(const QString& command, const QString& source, const QString& destination) const;
     // On the art-file systems: the image preview's copy and unpack with their pauses, and the
     // install's repack, as the log spells them.
     QStringList imagePreviewSteps() const;

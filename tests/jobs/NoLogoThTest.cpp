@@ -66,7 +66,7 @@ private slots:
         QCOMPARE(pixel.size(), QSize(1, 1));
         QVERIFY(pixel.hasAlphaChannel());
         QCOMPARE(qAlpha(pixel.pixel(0, 0)), 0);
-        QCOMPARE(world.steps(), (QStringList{"pause 500", JobWorld::privileged("/bin/mv", world.stagedLogo(), system),
+        QCOMPARE(world.steps(), (QStringList{"pause 500", world.privileged("/bin/mv", world.stagedLogo(), system),
                                              "pause 1000"}));
         QCOMPARE(tree(world.scene().working(QStringLiteral("DefaultLogo__Temp"))), QStringList());
         // The current-logo preview knows the empty logo.
@@ -113,7 +113,7 @@ private slots:
         QVERIFY(world.click(world.window().ButtonNoLogo()));
         QVERIFY(!world.window().Timer1()->isActive());
         QCOMPARE(bytesOf(system), before);
-        const QStringList expected{"pause 500", JobWorld::privileged("/bin/mv", world.stagedLogo(), system)};
+        const QStringList expected{"pause 500", world.privileged("/bin/mv", world.stagedLogo(), system)};
         QCOMPARE(world.steps(), expected + messageSteps(messages));
         QVERIFY(!QFile::exists(world.stagedLogo()));
         QCOMPARE(world.window().LogoCur()->backdrop() == BuiltinPictures::NoLG2(), false);

@@ -48,7 +48,7 @@ QStringList copyStep(const JobWorld& world, int tab)
 {
     const QString system = world.systemFile(tab);
     const QString destination = tab == 0 ? folderOf(system) : system;
-    return {JobWorld::privileged("/bin/cp", world.backupFile(tab), destination), "pause 800"};
+    return {world.privileged("/bin/cp", world.backupFile(tab), destination), "pause 800"};
 }
 
 // Every generation on both tabs.

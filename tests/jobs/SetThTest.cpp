@@ -22,8 +22,14 @@
 
 #include <QDir>
 #include <QLabel>
+#include <QProcess>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
+
+#include <cstring>
+#include <sys/mount.h>
+#include <unistd.h>
 
 namespace {
 
@@ -61,6 +67,21 @@ QString dropLoginImage(JobWorld& world, const QString& name)
     return dropPicture(world, world.window().IWNew(), name, encodedImage(gradient(QSize(800, 500), false), "JPEG"));
 }
 
+// A new login image for tab 0, a new logo with alpha for tab 1.
+QByteArray newPictureFor(int tab)
+{
+    return tab == 0 ? encodedImage(gradient(QSize(1600, 1200), false), "JPEG")
+                    : encodedImage(gradient(QSize(80, 60), true), "PNG");
+}
+
+// Drops the picture on the tab's drop target; its path, or empty when refused.
+QString dropNewPicture(JobWorld& world, int tab, const QByteArray& bytes)
+{
+    MainWin& window = world.window();
+    return tab == 0 ? dropPicture(world, window.IWNew(), QStringLiteral("new.jpg"), bytes)
+                    : dropPicture(world, window.RoundRectangle2(), QStringLiteral("logo.png"), bytes);
+}
+
 void checkClosedWindow(MainWin& window)
 {
     QVERIFY(!window.StatusText()->isVisible());
@@ -75,9 +96,9 @@ QStringList imageStep(const JobWorld& world)
     const Generation& g = world.generation();
     const Scene& s = world.scene();
     if (g.usesArtFile())
-        return {JobWorld::privileged("/bin/mv", s.working(QStringLiteral("DefaultDesktop__Temp/SArtFile_.bin")),
+        return {world.privileged("/bin/mv", s.working(QStringLiteral("DefaultDesktop__Temp/SArtFile_.bin")),
                                      world.systemFile(0))};
-    return {JobWorld::privileged("/bin/mv", s.working(QStringLiteral("DefaultDesktop__Temp/") + fileName(g.image)),
+    return {world.privileged("/bin/mv", s.working(QStringLiteral("DefaultDesktop__Temp/") + fileName(g.image)),
                                  folderOf(world.systemFile(0)))};
 }
 
@@ -110,6 +131,59 @@ Picture redrawnImagePreview(JobWorld& world)
         return {};
     return window.IWCur()->picture();
 }
+
+// The volume moved onto a small tmpfs mounted over its root and filled up, so that a command
+// writing into it fails with no space left. Needs root; unmounted again at the end.
+class FullVolume {
+public:
+    explicit FullVolume(const QString& root) : m_root(root)
+    {
+        if (::geteuid() != 0) {
+            m_reason = "mounting a small file system needs root";
+            return;
+        }
+        const QString copy = m_copy.filePath(QStringLiteral("volume"));
+        if (QProcess::execute(QStringLiteral("cp"), {QStringLiteral("-a"), root, copy}) != 0) {
+            m_reason = "the volume could not be copied aside";
+            return;
+        }
+        QProcess du;
+        du.start(QStringLiteral("du"), {QStringLiteral("-sk"), copy});
+        du.waitForFinished();
+        const qint64 kib = du.readAllStandardOutput().split('\t').value(0).toLongLong();
+        const QByteArray options = "size=" + QByteArray::number(kib + 512) + "k";
+        if (kib <= 0 || ::mount("tmpfs", QFile::encodeName(root).constData(), "tmpfs", 0, options.constData()) != 0) {
+            m_reason = QByteArray("tmpfs could not be mounted: ") + std::strerror(errno);
+            return;
+        }
+        m_mounted = true;
+        if (QProcess::execute(QStringLiteral("cp"), {QStringLiteral("-a"), copy + QStringLiteral("/."), root}) != 0) {
+            m_reason = "the volume could not be copied back";
+            return;
+        }
+        QFile filler(root + QStringLiteral("/filler"));
+        if (!filler.open(QIODevice::WriteOnly))
+            return;
+        const QByteArray block(4096, 'f');
+        while (filler.write(block) == block.size() && filler.flush()) {
+        }
+        m_valid = true;
+    }
+    ~FullVolume()
+    {
+        if (m_mounted)
+            ::umount2(QFile::encodeName(m_root).constData(), MNT_DETACH);
+    }
+    bool isValid() const { return m_valid; }
+    QByteArray reason() const { return m_reason; }
+
+private:
+    QString m_root;
+    QTemporaryDir m_copy;
+    bool m_mounted = false;
+    bool m_valid = false;
+    QByteArray m_reason = "the volume could not be filled";
+};
 
 } // namespace
 
@@ -203,7 +277,7 @@ private slots:
         world.clearLog();
 
         QVERIFY(world.click(window.SetButton()));
-        QCOMPARE(world.steps(), (QStringList{"pause 500", JobWorld::privileged("/bin/mv", world.stagedLogo(), system), "pause 1000"}));
+        QCOMPARE(world.steps(), (QStringList{"pause 500", world.privileged("/bin/mv", world.stagedLogo(), system), "pause 1000"}));
         const QByteArray installed = bytesOf(system);
         QVERIFY(installed.startsWith("\x89PNG"));
         const QImage image = QImage::fromData(installed, "PNG").convertToFormat(QImage::Format_ARGB32);
@@ -223,6 +297,52 @@ private slots:
     // systems show the error number), the logo's show it on every system. Timer1 is off before
     // the click, as the channel's end of an earlier command leaves it: only the image's closing
     // steps switch it back on.
+    // The move itself fails: one message with its cause, the system file as it was, and the
+    // window as before the job, ready for another try.
+    void aFailedMoveKeepsTheWindowAsBefore_data()
+    {
+        addVersionColumn();
+        QTest::addColumn<int>("tab");
+        for (const QString& version : {QStringLiteral("10.6"), QStringLiteral("10.7"), QStringLiteral("10.8")})
+            QTest::newRow(qPrintable(version + QStringLiteral(" image"))) << version << 0;
+        QTest::newRow("10.8 logo") << QStringLiteral("10.8") << 1;
+    }
+    void aFailedMoveKeepsTheWindowAsBefore()
+    {
+        QFETCH(QString, version);
+        QFETCH(int, tab);
+        JobWorld world(version);
+        QVERIFY(world.isValid());
+        MainWin& window = world.window();
+        const QString system = world.systemFile(tab);
+        const QByteArray before = bytesOf(system);
+        world.showTab(tab);
+        const QByteArray dropped = newPictureFor(tab);
+        const QString path = dropNewPicture(world, tab, dropped);
+        QVERIFY(!path.isEmpty());
+        const Picture shown = tab == 0 ? window.IWNew()->picture() : window.LogoNew()->backdrop();
+        FullVolume full(world.scene().root());
+        if (!full.isValid())
+            QSKIP(full.reason().constData());
+
+        QVERIFY(world.click(window.SetButton()));
+        QCOMPARE(world.platform().dialogs.messages,
+                 QStringList{"The login artwork could not be replaced.\n\nThere is no space left on the volume.\n\n"
+                             "The system file is unchanged."});
+        QCOMPARE(bytesOf(system), before);
+        QCOMPARE(bytesOf(path), dropped);
+        QVERIFY(!window.StatusText()->isVisible());
+        QVERIFY(!window.PWheel()->isVisible());
+        QVERIFY(window.SetButton()->isEnabled());
+        if (tab == 0)
+            QCOMPARE(window.IWNew()->picture(), shown);
+        else
+            QCOMPARE(window.LogoNew()->backdrop(), shown);
+        QVERIFY(shown != BuiltinPictures::NoIMG() && shown != BuiltinPictures::NoLG());
+        // Nothing half-written was left in the system's folder.
+        QCOMPARE(QDir(folderOf(system)).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral(".sceneva-")), QStringList());
+    }
+
     void aCancelledOrRefusedPasswordLeavesTheSystemFile_data()
     {
         addVersionColumn();
@@ -252,10 +372,8 @@ private slots:
         const QString system = world.systemFile(tab);
         const QByteArray before = bytesOf(system);
         world.showTab(tab);
-        const QByteArray dropped = tab == 0 ? encodedImage(gradient(QSize(1600, 1200), false), "JPEG")
-                                            : encodedImage(gradient(QSize(80, 60), true), "PNG");
-        const QString path = tab == 0 ? dropPicture(world, window.IWNew(), QStringLiteral("new.jpg"), dropped)
-                                      : dropPicture(world, window.RoundRectangle2(), QStringLiteral("logo.png"), dropped);
+        const QByteArray dropped = newPictureFor(tab);
+        const QString path = dropNewPicture(world, tab, dropped);
         QVERIFY(!path.isEmpty());
         QVERIFY(window.SetButton()->isEnabled());
         const Picture logoShown = window.LogoCur()->backdrop();
@@ -268,7 +386,7 @@ private slots:
         if (tab == 0)
             step = imageStep(world);
         else
-            step = QStringList{JobWorld::privileged("/bin/mv", world.stagedLogo(), system)};
+            step = QStringList{world.privileged("/bin/mv", world.stagedLogo(), system)};
         step << messageSteps(messages);
         QCOMPARE(world.steps(), tab == 0 ? imageSteps(world, step, false) : QStringList{"pause 500"} + step);
         QCOMPARE(world.platform().dialogs.messages, messages);
@@ -375,7 +493,7 @@ private slots:
         }));
         QVERIFY(waitUntilIdle(&window));
         const QStringList messages = tiffLogo ? QStringList{kWrongPassword} : QStringList{kUnknownError, kWrongPassword};
-        QCOMPARE(world.steps(), QStringList{JobWorld::privileged("/bin/mv", world.stagedLogo(), system)} + messageSteps(messages));
+        QCOMPARE(world.steps(), QStringList{world.privileged("/bin/mv", world.stagedLogo(), system)} + messageSteps(messages));
         QCOMPARE(bytesOf(system), before);
         QVERIFY(!QFile::exists(world.stagedLogo()));
         QCOMPARE(window.Timer1()->isActive(), tiffLogo);

@@ -184,7 +184,8 @@ private slots:
         shell.Poll();
         shell.Write("ignored");
         QCOMPARE(events, 0);
-        QVERIFY(awaitValue(shell.waitForCommandEnd(std::chrono::milliseconds(10))).value_or(false));
+        const auto end = awaitValue(shell.waitForCommandEnd(std::chrono::milliseconds(10)));
+        QVERIFY(end && end->ended && end->failure == CommandFailure::None);
     }
 
     void aNewStartClosesTheStreamStillOpen()

@@ -23,6 +23,15 @@
 namespace {
 
 const QString kLauncher = QStringLiteral(SCENEVA_LAUNCHER);
+const QByteArray kImage = "/System/Library/CoreServices/DefaultDesktop.jpg";
+
+// A volume below dir with its login image holding "old"; returns its root.
+QString volumeIn(const QTemporaryDir& dir)
+{
+    const QString root = dir.filePath(QStringLiteral("volume"));
+    writeFile(root + QString::fromLatin1(kImage), "old");
+    return root;
+}
 
 // A shell script standing in for pkexec.
 QString standIn(const QTemporaryDir& dir, const QByteArray& body)
@@ -104,13 +113,13 @@ private slots:
         QFETCH(bool, moved);
         QTemporaryDir dir;
         const QString elevator = standIn.isEmpty() ? QString() : ::standIn(dir, standIn);
-        LauncherAuthorization backend(kLauncher, elevator);
+        const QString root = volumeIn(dir);
+        LauncherAuthorization backend(kLauncher, elevator, root.toStdString());
         const QString source = dir.filePath(QStringLiteral("new login image.jpg"));
-        const QString destination = dir.filePath(QStringLiteral("DefaultDesktop.jpg"));
+        const QString destination = root + QString::fromLatin1(kImage);
         QVERIFY(writeFile(source, "new"));
-        QVERIFY(writeFile(destination, "old"));
 
-        const Outcome outcome = runThrough(backend, tool, {"-f", QFile::encodeName(source), QFile::encodeName(destination)});
+        const Outcome outcome = runThrough(backend, tool, {"-f", QFile::encodeName(source), kImage});
         QCOMPARE(outcome.started, started);
         QCOMPARE(outcome.errorNumber, errorNumber);
         // The marker never reaches the channel, and mv writes nothing on success.
@@ -130,8 +139,8 @@ private slots:
     {
         QFETCH(QString, launcher);
         QFETCH(QString, elevator);
-        LauncherAuthorization backend(launcher, elevator);
-        const Outcome outcome = runThrough(backend, "/bin/cp", {"-f", "/nonexistent/a", "/nonexistent/b"});
+        LauncherAuthorization backend(launcher, elevator, "/nonexistent");
+        const Outcome outcome = runThrough(backend, "/bin/cp", {"-f", "/nonexistent/a", kImage});
         QVERIFY(!outcome.started);
         QCOMPARE(outcome.errorNumber, -60031);
     }
@@ -139,7 +148,7 @@ private slots:
     void theWindowGoesOnWhileTheAgentAsks()
     {
         QTemporaryDir dir;
-        LauncherAuthorization backend(kLauncher, standIn(dir, "sleep 0.5; exit 126"));
+        LauncherAuthorization backend(kLauncher, standIn(dir, "sleep 0.5; exit 126"), dir.path().toStdString());
         AuthorizationShell shell(backend);
         int ticks = 0;
         QTimer ticker;
@@ -153,17 +162,58 @@ private slots:
     {
         QTemporaryDir dir;
         // A command that outlives its start: the stand-in holds the launcher's output open.
-        LauncherAuthorization backend(kLauncher, standIn(dir, "\"$@\"; sleep 0.3"));
+        const QString root = volumeIn(dir);
+        LauncherAuthorization backend(kLauncher, standIn(dir, "\"$@\"; sleep 0.3"), root.toStdString());
         AuthorizationShell shell(backend);
         const QString source = dir.filePath(QStringLiteral("a"));
         QVERIFY(writeFile(source, "x"));
-        QVERIFY(awaitValue(shell.AuthorizeAndExecute("/bin/cp", {"-f", QFile::encodeName(source), QFile::encodeName(dir.filePath(QStringLiteral("b")))})).value_or(false));
-        QVERIFY(!awaitValue(shell.waitForCommandEnd(std::chrono::milliseconds(50))).value_or(true));
-        QVERIFY(awaitValue(shell.waitForCommandEnd(std::chrono::milliseconds(5000))).value_or(false));
+        QVERIFY(awaitValue(shell.AuthorizeAndExecute("/bin/cp", {"-f", QFile::encodeName(source), kImage})).value_or(false));
+        QVERIFY(!awaitValue(shell.waitForCommandEnd(std::chrono::milliseconds(50)))->ended);
+        const auto end = awaitValue(shell.waitForCommandEnd(std::chrono::milliseconds(5000)));
+        QVERIFY(end && end->ended);
+        QCOMPARE(end->failure, CommandFailure::None);
         QSignalSpy completed(&shell, &AuthorizationShell::Completed);
         shell.Poll();
         QCOMPARE(completed.size(), 1);
-        QCOMPARE(bytesOf(dir.filePath(QStringLiteral("b"))), QByteArray("x"));
+        QCOMPARE(bytesOf(root + QString::fromLatin1(kImage)), QByteArray("x"));
+    }
+
+    // The launcher's exit status after its marker tells how the command ended; its reason comes
+    // from its standard error, never from the output the window shows.
+    void theCommandsEndIsTold_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<int>("failure");
+        QTest::newRow("done") << 0 << int(CommandFailure::None);
+        QTest::newRow("read-only") << 65 << int(CommandFailure::ReadOnly);
+        QTest::newRow("no space") << 66 << int(CommandFailure::NoSpace);
+        QTest::newRow("permission") << 67 << int(CommandFailure::Permission);
+        QTest::newRow("I/O error") << 68 << int(CommandFailure::InputOutput);
+        QTest::newRow("other") << 69 << int(CommandFailure::Other);
+        QTest::newRow("nobody's status") << 3 << int(CommandFailure::Other);
+        QTest::newRow("killed") << -1 << int(CommandFailure::Other);
+    }
+    void theCommandsEndIsTold()
+    {
+        QFETCH(int, status);
+        QFETCH(int, failure);
+        QTemporaryDir dir;
+        const QByteArray end = status < 0 ? QByteArray("kill -9 $$") : "exit " + QByteArray::number(status);
+        LauncherAuthorization backend(kLauncher, standIn(dir, "printf '\\006'; echo 'the reason' >&2; " + end), dir.path().toStdString());
+        AuthorizationShell shell(backend);
+        QVERIFY(awaitValue(shell.AuthorizeAndExecute("/bin/mv", {"-f", "/a", kImage})).value_or(false));
+        // Timer1's poll may find the end first; the step still learns how it ended.
+        QSignalSpy completed(&shell, &AuthorizationShell::Completed);
+        for (int turn = 0; turn < 200 && completed.isEmpty(); ++turn) {
+            shell.Poll();
+            QTest::qWait(10);
+        }
+        QCOMPARE(completed.size(), 1);
+        const auto ended = awaitValue(shell.waitForCommandEnd(std::chrono::milliseconds(5000)));
+        QVERIFY(ended && ended->ended);
+        QCOMPARE(int(ended->failure), failure);
+        QVERIFY(ended->reason.contains("the reason"));
+        QCOMPARE(shell.ReadAll(), QByteArray());
     }
 
     void realPkexecRunsTheLauncherForRoot()
@@ -173,11 +223,11 @@ private slots:
             QSKIP(polkit.reason().constData());
         QTemporaryDir dir;
         const QString source = dir.filePath(QStringLiteral("it's a \"login\" image.jpg"));
-        const QString destination = dir.filePath(QStringLiteral("DefaultDesktop.jpg"));
+        const QString root = volumeIn(dir);
+        const QString destination = root + QString::fromLatin1(kImage);
         QVERIFY(writeFile(source, "new"));
-        QVERIFY(writeFile(destination, "old"));
-        LauncherAuthorization backend(kLauncher, QStringLiteral("pkexec"));
-        const Outcome outcome = runThrough(backend, "/bin/cp", {"-f", QFile::encodeName(source), QFile::encodeName(destination)});
+        LauncherAuthorization backend(kLauncher, QStringLiteral("pkexec"), root.toStdString());
+        const Outcome outcome = runThrough(backend, "/bin/cp", {"-f", QFile::encodeName(source), kImage});
         // Root is authorized for everything; only a stack that does not work here can stop it.
         if (!outcome.started && outcome.errorNumber != -60005 && outcome.errorNumber != -60032)
             QSKIP(qPrintable(QStringLiteral("pkexec could not use the test's polkit (status %1)").arg(outcome.errorNumber)));

@@ -1,17 +1,20 @@
 // The launcher runs as root, so it is tested as a program: its refusals, the two commands with
-// the tools' results, ownership of what it puts in place, and that a kill at any step leaves the
-// destination whole (old or new) across two filesystems.
+// the tools' results, ownership of what it puts in place, the statuses of its failures, and that
+// a kill at any step leaves the destination whole (old or new) across two filesystems. Its
+// confinement to the volume is tested in LauncherConfinementTest.
 
 #include "support/TestFiles.h"
 
 #include "privileged/launcher/LauncherProtocol.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cstdio>
 #include <cstring>
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -19,23 +22,34 @@
 
 namespace {
 
-using LauncherProtocol::kMarker;
-using LauncherProtocol::kRefused;
+using namespace LauncherProtocol;
 
 struct LauncherRun {
     int exitCode = -1;
     bool crashed = false;
     QByteArray output;
+    QByteArray errors;
 };
 
 LauncherRun runLauncher(const QString& launcher, const QStringList& arguments, const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment())
 {
     QProcess process;
     process.setProcessEnvironment(environment);
-    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     process.start(launcher, arguments);
     process.waitForFinished(20000);
-    return {process.exitCode(), process.exitStatus() == QProcess::CrashExit, process.readAllStandardOutput()};
+    const QByteArray errors = process.readAllStandardError();
+    std::fputs(errors.constData(), stderr);
+    return {process.exitCode(), process.exitStatus() == QProcess::CrashExit, process.readAllStandardOutput(), errors};
+}
+
+const QString kImage = QStringLiteral("/System/Library/CoreServices/DefaultDesktop.jpg");
+const QString kImageFolder = QStringLiteral("/System/Library/CoreServices");
+const QString kArtFile = QStringLiteral("/System/Library/PrivateFrameworks/CoreUI.framework/Resources/SArtFile.bin");
+
+// The launcher's command line for a volume root.
+QStringList commandLine(const QString& root, const QString& tool, const QString& source, const QString& destination)
+{
+    return {QStringLiteral("--root"), root, tool, QStringLiteral("-f"), source, destination};
 }
 
 QString stepped()
@@ -90,126 +104,155 @@ private slots:
     void refusesEverythingElseBeforeTouchingAFile_data()
     {
         QTest::addColumn<QStringList>("arguments");
-        // %S is an existing source, %D an existing destination.
-        QTest::newRow("another tool") << QStringList{"/bin/rm", "-f", "%S", "%D"};
-        QTest::newRow("tool by name") << QStringList{"mv", "-f", "%S", "%D"};
-        QTest::newRow("relative source") << QStringList{"/bin/mv", "-f", "source", "%D"};
-        QTest::newRow("relative destination") << QStringList{"/bin/cp", "-f", "%S", "destination"};
-        QTest::newRow("dot-dot source") << QStringList{"/bin/mv", "-f", "/tmp/../%S", "%D"};
-        QTest::newRow("dot-dot destination") << QStringList{"/bin/cp", "-f", "%S", "%D/.."};
-        QTest::newRow("missing -f") << QStringList{"/bin/mv", "%S", "%D"};
-        QTest::newRow("other option") << QStringList{"/bin/mv", "-r", "%S", "%D"};
-        QTest::newRow("-f twice") << QStringList{"/bin/mv", "-f", "-f", "%S", "%D"};
-        QTest::newRow("extra argument") << QStringList{"/bin/cp", "-f", "%S", "%D", "%D"};
-        QTest::newRow("option-looking path") << QStringList{"/bin/cp", "-f", "--target-directory=/", "%D"};
-        QTest::newRow("empty source") << QStringList{"/bin/mv", "-f", "", "%D"};
-        QTest::newRow("empty destination") << QStringList{"/bin/mv", "-f", "%S", ""};
+        // %R is the volume's root, %S an existing source, %D the existing login image.
+        const QString image = kImage;
+        QTest::newRow("another tool") << QStringList{"--root", "%R", "/bin/rm", "-f", "%S", image};
+        QTest::newRow("tool by name") << QStringList{"--root", "%R", "mv", "-f", "%S", image};
+        QTest::newRow("no root") << QStringList{"/bin/mv", "-f", "%S", image};
+        QTest::newRow("root option misspelt") << QStringList{"--rot", "%R", "/bin/mv", "-f", "%S", image};
+        QTest::newRow("relative root") << QStringList{"--root", "volume", "/bin/mv", "-f", "%S", image};
+        QTest::newRow("relative source") << QStringList{"--root", "%R", "/bin/mv", "-f", "source", image};
+        QTest::newRow("dot-dot source") << QStringList{"--root", "%R", "/bin/mv", "-f", "/tmp/../%S", image};
+        QTest::newRow("source names a folder") << QStringList{"--root", "%R", "/bin/mv", "-f", "%S/", image};
+        QTest::newRow("relative destination") << QStringList{"--root", "%R", "/bin/cp", "-f", "%S", image.mid(1)};
+        QTest::newRow("dot-dot destination") << QStringList{"--root", "%R", "/bin/cp", "-f", "%S", "/System/Library/CoreServices/../CoreServices/DefaultDesktop.jpg"};
+        QTest::newRow("doubled slash") << QStringList{"--root", "%R", "/bin/cp", "-f", "%S", "//System/Library/CoreServices/DefaultDesktop.jpg"};
+        QTest::newRow("trailing slash") << QStringList{"--root", "%R", "/bin/cp", "-f", "%S", image + "/"};
+        QTest::newRow("not login artwork") << QStringList{"--root", "%R", "/bin/cp", "-f", "%S", "/System/Library/CoreServices/SystemVersion.plist"};
+        QTest::newRow("a host file") << QStringList{"--root", "%R", "/bin/cp", "-f", "%S", "/etc/passwd"};
+        QTest::newRow("the volume itself") << QStringList{"--root", "%R", "/bin/cp", "-f", "%S", "/"};
+        QTest::newRow("artwork folder, other name") << QStringList{"--root", "%R", "/bin/mv", "-f", "%S", kImageFolder};
+        QTest::newRow("missing -f") << QStringList{"--root", "%R", "/bin/mv", "%S", image};
+        QTest::newRow("other option") << QStringList{"--root", "%R", "/bin/mv", "-r", "%S", image};
+        QTest::newRow("-f twice") << QStringList{"--root", "%R", "/bin/mv", "-f", "-f", "%S", image};
+        QTest::newRow("extra argument") << QStringList{"--root", "%R", "/bin/cp", "-f", "%S", image, image};
+        QTest::newRow("option-looking path") << QStringList{"--root", "%R", "/bin/cp", "-f", "--target-directory=/", image};
+        QTest::newRow("empty source") << QStringList{"--root", "%R", "/bin/mv", "-f", "", image};
+        QTest::newRow("empty destination") << QStringList{"--root", "%R", "/bin/mv", "-f", "%S", ""};
         QTest::newRow("nothing") << QStringList{};
     }
     void refusesEverythingElseBeforeTouchingAFile()
     {
         QFETCH(QStringList, arguments);
         QTemporaryDir dir;
+        const QString root = dir.filePath(QStringLiteral("volume"));
         const QString source = dir.filePath(QStringLiteral("source.png"));
-        const QString destination = dir.filePath(QStringLiteral("destination.png"));
+        const QString destination = root + kImage;
         QVERIFY(writeFile(source, "new"));
         QVERIFY(writeFile(destination, "old"));
         for (QString& argument : arguments)
-            argument.replace(QStringLiteral("%S"), source).replace(QStringLiteral("%D"), destination);
+            argument.replace(QStringLiteral("%S"), source).replace(QStringLiteral("%R"), root);
         const LauncherRun run = runLauncher(QStringLiteral(SCENEVA_LAUNCHER), arguments);
         QCOMPARE(run.exitCode, kRefused);
         QVERIFY(!run.output.contains(kMarker));
+        QVERIFY(run.errors.contains("refused"));
         QCOMPARE(bytesOf(source), QByteArray("new"));
         QCOMPARE(bytesOf(destination), QByteArray("old"));
-        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
+        QCOMPARE(QDir(root + kImageFolder).entryList(QDir::Files | QDir::Hidden).size(), 1);
     }
 
     void carriesOutMoveAndCopy_data()
     {
         QTest::addColumn<QString>("tool");
-        QTest::addColumn<QString>("name");
-        QTest::addColumn<bool>("intoFolder");
+        QTest::addColumn<QString>("folder"); // where the source lies
+        QTest::addColumn<QString>("name");   // the source's name
+        QTest::addColumn<QString>("destination");
         QTest::addColumn<bool>("existing");
-        QTest::newRow("mv over a file") << "/bin/mv" << "DefaultDesktop.jpg" << false << true;
-        QTest::newRow("cp over a file") << "/bin/cp" << "DefaultDesktop.jpg" << false << true;
-        QTest::newRow("mv to a new name") << "/bin/mv" << "DefaultDesktop.jpg" << false << false;
-        QTest::newRow("mv into a folder") << "/bin/mv" << "applelogo.tif" << true << true;
-        QTest::newRow("cp into a folder") << "/bin/cp" << "applelogo.tif" << true << false;
+        QTest::newRow("mv over a file") << "/bin/mv" << "staging" << "staged.jpg" << kImage << true;
+        QTest::newRow("cp over a file") << "/bin/cp" << "staging" << "backup.jpg" << kImage << true;
+        QTest::newRow("mv to a new name") << "/bin/mv" << "staging" << "staged.jpg" << kImage << false;
+        QTest::newRow("mv into a folder") << "/bin/mv" << "staging" << "DefaultDesktop.jpg" << kImageFolder << true;
+        QTest::newRow("cp into a folder") << "/bin/cp" << "staging" << "DefaultDesktop.jpg" << kImageFolder << false;
+        QTest::newRow("art file") << "/bin/mv" << "staging" << "SArtFile_.bin" << kArtFile << true;
         // One argument each: no shell ever reads them.
-        QTest::newRow("blank and quotes") << "/bin/mv" << "it's a \"logo\" .png" << false << true;
-        QTest::newRow("backslash and newline") << "/bin/cp" << "back\\slash\nnew line.png" << true << true;
-        QTest::newRow("leading dash") << "/bin/mv" << "-f" << true << false;
+        QTest::newRow("blank and quotes") << "/bin/mv" << "it's a \"staging\" folder" << "staged .jpg" << kImage << true;
+        QTest::newRow("backslash and newline") << "/bin/cp" << "back\\slash\nnew line" << "DefaultDesktop.jpg" << kImageFolder << true;
+        QTest::newRow("leading dash") << "/bin/mv" << "-f" << "-f" << kImage << false;
     }
     void carriesOutMoveAndCopy()
     {
         QFETCH(QString, tool);
+        QFETCH(QString, folder);
         QFETCH(QString, name);
-        QFETCH(bool, intoFolder);
+        QFETCH(QString, destination);
         QFETCH(bool, existing);
         QTemporaryDir dir;
-        QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("staging")) && QDir(dir.path()).mkpath(QStringLiteral("System")));
-        const QString source = dir.filePath(QStringLiteral("staging/") + name);
-        const QString target = dir.filePath(QStringLiteral("System/") + name);
+        const QString root = dir.filePath(QStringLiteral("volume"));
+        const QString source = dir.filePath(folder + u'/' + name);
+        const QString target = root + (destination == kImageFolder ? kImage : destination);
         QVERIFY(writeFile(source, "new bytes"));
+        QVERIFY(QDir().mkpath(QFileInfo(target).path()));
         if (existing)
             QVERIFY(writeFile(target, "old"));
-        const QString destination = intoFolder ? dir.filePath(QStringLiteral("System")) : target;
 
-        const LauncherRun run = runLauncher(QStringLiteral(SCENEVA_LAUNCHER), {tool, QStringLiteral("-f"), source, destination});
-        QCOMPARE(run.exitCode, 0);
+        const LauncherRun run = runLauncher(QStringLiteral(SCENEVA_LAUNCHER), commandLine(root, tool, source, destination));
+        QCOMPARE(run.exitCode, kDone);
         QCOMPARE(run.output, QByteArray(1, kMarker));
         QCOMPARE(bytesOf(target), QByteArray("new bytes"));
         QCOMPARE(QFile::exists(source), tool == u"/bin/cp");
         // Nothing but the result in the system folder: no temporary file left behind.
-        QCOMPARE(QDir(dir.filePath(QStringLiteral("System"))).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
-                 QStringList{name});
+        QCOMPARE(QDir(QFileInfo(target).path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList{QFileInfo(target).fileName()});
     }
 
-    void failsLikeTheToolsWithoutTouchingTheDestination_data()
+    void failsWithoutTouchingTheDestination_data()
     {
         QTest::addColumn<QString>("situation");
-        QTest::newRow("missing source") << "missing";
-        QTest::newRow("source is a folder") << "folder";
-        QTest::newRow("source is a FIFO") << "fifo";
-        QTest::newRow("destination is a folder inside the folder") << "nested";
-        QTest::newRow("same file") << "same";
+        QTest::addColumn<int>("status");
+        QTest::newRow("missing source") << "missing" << kFailed;
+        QTest::newRow("source is a folder") << "folder" << kRefused;
+        QTest::newRow("source is a FIFO") << "fifo" << kRefused;
+        QTest::newRow("destination is a folder") << "nested" << kRefused;
+        QTest::newRow("same file") << "same" << kRefused;
     }
-    void failsLikeTheToolsWithoutTouchingTheDestination()
+    void failsWithoutTouchingTheDestination()
     {
         QFETCH(QString, situation);
+        QFETCH(int, status);
         QTemporaryDir dir;
-        QString source = dir.filePath(QStringLiteral("source.png"));
-        const QString destination = dir.filePath(QStringLiteral("System"));
-        QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("System")));
-        QVERIFY(writeFile(destination + QStringLiteral("/kept.png"), "old"));
+        const QString root = dir.filePath(QStringLiteral("volume"));
+        QString source = dir.filePath(QStringLiteral("DefaultDesktop.jpg"));
+        QString destination = kImageFolder;
+        const QString folder = root + kImageFolder;
+        QVERIFY(writeFile(folder + QStringLiteral("/kept.png"), "old"));
         if (situation == u"folder")
-            QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("source.png")));
+            QVERIFY(QDir().mkpath(source));
         if (situation == u"fifo")
             QCOMPARE(::mkfifo(QFile::encodeName(source).constData(), 0600), 0);
         if (situation == u"nested") {
             QVERIFY(writeFile(source, "new"));
-            QVERIFY(QDir(destination).mkpath(QStringLiteral("source.png")));
+            QVERIFY(QDir(folder).mkpath(QStringLiteral("DefaultDesktop.jpg")));
         }
-        if (situation == u"same")
-            source = destination + QStringLiteral("/kept.png");
-        const QStringList before = QDir(destination).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        if (situation == u"same") {
+            source = root + kImage;
+            destination = kImage;
+            QVERIFY(writeFile(source, "old"));
+        }
+        const QStringList before = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
 
-        const LauncherRun run = runLauncher(QStringLiteral(SCENEVA_LAUNCHER), {QStringLiteral("/bin/mv"), QStringLiteral("-f"), source, destination});
-        QCOMPARE(run.exitCode, 1);
-        QCOMPARE(run.output, QByteArray(1, kMarker));
-        QCOMPARE(QDir(destination).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), before);
-        QCOMPARE(bytesOf(destination + QStringLiteral("/kept.png")), QByteArray("old"));
+        const LauncherRun run = runLauncher(QStringLiteral(SCENEVA_LAUNCHER), commandLine(root, QStringLiteral("/bin/mv"), source, destination));
+        QCOMPARE(run.exitCode, status);
+        // Only a command that was accepted says it starts.
+        QCOMPARE(run.output, status == kRefused ? QByteArray() : QByteArray(1, kMarker));
+        QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), before);
+        QCOMPARE(bytesOf(folder + QStringLiteral("/kept.png")), QByteArray("old"));
     }
 
-    void keepsTheOwnerAndModeOfTheReplacedFile_data()
+    void keepsTheOwnerAndModeButNoSetIdBit_data()
     {
-        QTest::addColumn<bool>("existing");
-        QTest::newRow("replaced file's owner and mode") << true;
-        QTest::newRow("new file: root and 0644") << false;
+        QTest::addColumn<int>("existingMode"); // 0: no file to replace
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<int>("group");
+        QTest::newRow("replaced file's owner and mode") << 0640 << 0640 << 80;
+        QTest::newRow("set-uid is not carried over") << 04755 << 0755 << 80;
+        QTest::newRow("set-gid is not carried over") << 02750 << 0750 << 80;
+        QTest::newRow("new file: root and 0644") << 0 << 0644 << 0;
     }
-    void keepsTheOwnerAndModeOfTheReplacedFile()
+    void keepsTheOwnerAndModeButNoSetIdBit()
     {
-        QFETCH(bool, existing);
+        QFETCH(int, existingMode);
+        QFETCH(int, mode);
+        QFETCH(int, group);
         if (::geteuid() != 0)
             QSKIP("giving a file to another owner needs root");
         SecondFilesystem volume;
@@ -217,23 +260,65 @@ private slots:
             QSKIP(volume.reason().constData());
         QTemporaryDir home;
         const QString source = home.filePath(QStringLiteral("staged.png"));
-        const QString target = volume.path() + QStringLiteral("/DefaultDesktop.jpg");
+        const QString target = volume.path() + kImage;
         QVERIFY(writeFile(source, "new"));
-        // The staged file belongs to the user and is writable by them.
-        QCOMPARE(::chown(QFile::encodeName(source).constData(), 1234, 1234), 0);
-        QCOMPARE(::chmod(QFile::encodeName(source).constData(), 0666), 0);
-        if (existing) {
+        // The staged file is writable by everyone, and even set-uid: none of it may reach the system.
+        QCOMPARE(::chmod(QFile::encodeName(source).constData(), 04777), 0);
+        QVERIFY(QDir().mkpath(volume.path() + kImageFolder));
+        if (existingMode != 0) {
             QVERIFY(writeFile(target, "old"));
             QCOMPARE(::chown(QFile::encodeName(target).constData(), 0, 80), 0);
-            QCOMPARE(::chmod(QFile::encodeName(target).constData(), 0640), 0);
+            QCOMPARE(::chmod(QFile::encodeName(target).constData(), mode_t(existingMode)), 0);
         }
-        const LauncherRun run = runLauncher(QStringLiteral(SCENEVA_LAUNCHER), {QStringLiteral("/bin/mv"), QStringLiteral("-f"), source, target});
-        QCOMPARE(run.exitCode, 0);
+        const LauncherRun run = runLauncher(QStringLiteral(SCENEVA_LAUNCHER), commandLine(volume.path(), QStringLiteral("/bin/mv"), source, kImage));
+        QCOMPARE(run.exitCode, kDone);
         const struct stat info = statOf(target);
         QCOMPARE(info.st_uid, uid_t(0));
-        QCOMPARE(info.st_gid, gid_t(existing ? 80 : 0));
-        QCOMPARE(info.st_mode & 07777, mode_t(existing ? 0640 : 0644));
+        QCOMPARE(info.st_gid, gid_t(group));
+        QCOMPARE(info.st_mode & 07777, mode_t(mode));
         QCOMPARE(bytesOf(target), QByteArray("new"));
+    }
+
+    // The system said no: the status names the cause, the destination and the source stay.
+    void aFailureTellsItsCause_data()
+    {
+        QTest::addColumn<bool>("readOnly");
+        QTest::newRow("read-only volume") << true;
+        QTest::newRow("full volume") << false;
+    }
+    void aFailureTellsItsCause()
+    {
+        QFETCH(bool, readOnly);
+        SecondFilesystem volume;
+        if (!volume.isValid())
+            QSKIP(volume.reason().constData());
+        QTemporaryDir home;
+        const QString source = home.filePath(QStringLiteral("DefaultDesktop.jpg"));
+        const QString target = volume.path() + kImage;
+        QVERIFY(writeFile(source, QByteArray(1 << 20, 'n')));
+        QVERIFY(writeFile(target, "old"));
+        const QByteArray path = QFile::encodeName(volume.path());
+        if (readOnly) {
+            QCOMPARE(::mount(path.constData(), path.constData(), nullptr, MS_BIND, nullptr), 0);
+            QCOMPARE(::mount(nullptr, path.constData(), nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr), 0);
+        } else {
+            // Fill the volume up to its last few blocks.
+            QFile filler(volume.path() + QStringLiteral("/filler"));
+            QVERIFY(filler.open(QIODevice::WriteOnly));
+            const QByteArray block(4096, 'f');
+            while (filler.write(block) == block.size() && filler.flush()) {
+            }
+        }
+        const LauncherRun run = runLauncher(QStringLiteral(SCENEVA_LAUNCHER), commandLine(volume.path(), QStringLiteral("/bin/mv"), source, kImageFolder));
+        if (readOnly)
+            ::umount2(path.constData(), MNT_DETACH);
+        QCOMPARE(run.exitCode, readOnly ? kReadOnly : kNoSpace);
+        QCOMPARE(run.output, QByteArray(1, kMarker));
+        QVERIFY(run.errors.contains(readOnly ? "Read-only file system" : "No space left on device"));
+        QCOMPARE(bytesOf(target), QByteArray("old"));
+        QVERIFY(QFile::exists(source));
+        QCOMPARE(QDir(volume.path() + kImageFolder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList{"DefaultDesktop.jpg"});
     }
 
     void aKillAtAnyStepLeavesTheDestinationWhole_data()
@@ -252,14 +337,14 @@ private slots:
         const QByteArray oldBytes(300000, 'o');
         const QByteArray newBytes(200000, 'n');
         const QString source = home.filePath(QStringLiteral("SArtFile_.bin"));
-        const QString target = volume.path() + QStringLiteral("/SArtFile.bin");
+        const QString target = volume.path() + kArtFile;
         bool finished = false;
         for (int step = 1; step < 40 && !finished; ++step) {
             QVERIFY(writeFile(source, newBytes));
             QVERIFY(writeFile(target, oldBytes));
             QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
             environment.insert(QStringLiteral("SCENEVA_LAUNCHER_KILL_AFTER"), QString::number(step));
-            const LauncherRun run = runLauncher(stepped(), {tool, QStringLiteral("-f"), source, target}, environment);
+            const LauncherRun run = runLauncher(stepped(), commandLine(volume.path(), tool, source, kArtFile), environment);
             finished = !run.crashed;
             if (finished)
                 QCOMPARE(run.exitCode, 0);
@@ -273,7 +358,7 @@ private slots:
         }
         QVERIFY(finished);
         // The finished run cleared what the killed runs left behind.
-        QCOMPARE(QDir(volume.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"SArtFile.bin"});
+        QCOMPARE(QDir(QFileInfo(target).path()).entryList(QDir::Files | QDir::Hidden), QStringList{"SArtFile.bin"});
     }
 };
 

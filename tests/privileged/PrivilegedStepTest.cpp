@@ -18,6 +18,10 @@
 namespace {
 
 const QString kWrongPassword = QStringLiteral("message Wrong password.\n\nPlease try it later again.");
+// The system file the steps replace, below the test's volume root.
+const QString kTarget = QStringLiteral("System/Library/CoreServices/DefaultDesktop.jpg");
+// The same as the launcher is told it: from the volume's own root.
+const QString kTargetInVolume = u'/' + kTarget;
 
 const StepVariant& variantNamed(const QString& name)
 {
@@ -48,13 +52,20 @@ private:
     QStringList log() const { return m_platform->log.steps(); }
     QString file(const QString& name) const { return m_dir.filePath(name); }
 
+    FileHandle inVolume(const QString& relative) const
+    {
+        FileHandle handle = FileHandle::volumeRoot(m_dir.path().toStdString());
+        for (const QString& name : relative.split(u'/'))
+            handle = handle.child(name);
+        return handle;
+    }
+
     StepPlan plan(const QString& sourceName = QStringLiteral("staged.png"), bool withStaged = true)
     {
         writeFile(file(sourceName), "new");
-        writeFile(file(QStringLiteral("System/target.png")), "old");
+        writeFile(file(kTarget), "old");
         const FileHandle source(QFile::encodeName(file(sourceName)).toStdString());
-        return {source, FileHandle(QFile::encodeName(file(QStringLiteral("System/target.png"))).toStdString()),
-                withStaged ? source : FileHandle()};
+        return {source, inVolume(kTarget), withStaged ? source : FileHandle()};
     }
 
 private slots:
@@ -111,11 +122,11 @@ private slots:
         const auto outcome = awaitValue(runPrivilegedStep(*m_shell, chosen, step));
         QVERIFY(outcome);
         QStringList expected{QStringLiteral("privileged %1 -f %2 %3")
-                                 .arg(QString::fromLatin1(chosen.command), file("staged.png"), file("System/target.png"))};
+                                 .arg(QString::fromLatin1(chosen.command), file("staged.png"), kTargetInVolume)};
         expected << after;
         QCOMPARE(log(), expected);
         QCOMPARE(QFile::exists(file("staged.png")), stagedKept);
-        QCOMPARE(bytesOf(file("System/target.png")), QByteArray("old"));
+        QCOMPARE(bytesOf(file(kTarget)), QByteArray("old"));
         const StepOutcome wanted = start == ScriptedStart::Started ? StepOutcome::Done
                                    : status == -60006             ? StepOutcome::Cancelled
                                                                   : StepOutcome::Failed;
@@ -136,7 +147,89 @@ private slots:
         QVERIFY(awaitValue(runPrivilegedStep(*m_shell, StepVariants::PlainImage, plan(name))));
         QCOMPARE(fake().calls.size(), 1);
         QCOMPARE(fake().calls[0].arguments,
-                 (QList<QByteArray>{"-f", QFile::encodeName(file(name)), QFile::encodeName(file("System/target.png"))}));
+                 (QList<QByteArray>{"-f", QFile::encodeName(file(name)), QFile::encodeName(kTargetInVolume)}));
+    }
+
+    // The launcher resolves the destination inside the volume itself, so it gets the volume's
+    // own path with links left as they are; a folder is named with the file it receives.
+    void namesTheDestinationInsideTheVolume_data()
+    {
+        QTest::addColumn<QString>("destination");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("file") << kTarget << kTargetInVolume;
+        QTest::newRow("folder") << "System/Library/CoreServices" << kTargetInVolume;
+        QTest::newRow("linked folder") << "System/Linked" << "/System/Linked/DefaultDesktop.jpg";
+    }
+    void namesTheDestinationInsideTheVolume()
+    {
+        QFETCH(QString, destination);
+        QFETCH(QString, expected);
+        StepPlan step = plan(QStringLiteral("DefaultDesktop.jpg"));
+        QFile::remove(file("System/Linked"));
+        QVERIFY(QFile::link(QStringLiteral("/System/Library/CoreServices"), file("System/Linked")));
+        step.destination = inVolume(destination);
+        fake().script.push_back(ScriptedStart::started());
+        QVERIFY(awaitValue(runPrivilegedStep(*m_shell, StepVariants::PlainImage, step)));
+        QCOMPARE(fake().calls.size(), 1);
+        QCOMPARE(fake().calls[0].arguments.value(2), QFile::encodeName(expected));
+    }
+
+    void aFailedCommandShowsItsCauseOnce_data()
+    {
+        QTest::addColumn<int>("failure");
+        QTest::addColumn<QString>("variant");
+        QTest::addColumn<QString>("cause");
+        QTest::newRow("read-only, logo") << int(CommandFailure::ReadOnly) << "logo" << "The volume is read-only.";
+        QTest::newRow("no space, art-file image") << int(CommandFailure::NoSpace) << "art-file image"
+                                                  << "There is no space left on the volume.";
+        QTest::newRow("permission, plain image") << int(CommandFailure::Permission) << "plain image" << "Permission was denied.";
+        QTest::newRow("I/O error, no logo") << int(CommandFailure::InputOutput) << "no logo"
+                                            << "A read or write error occurred on the disk (I/O error).";
+        QTest::newRow("other, restore: the launcher's reason") << int(CommandFailure::Other) << "restore"
+                                                               << "sceneva-launcher: failed: cannot open 'x': No such device";
+    }
+    void aFailedCommandShowsItsCauseOnce()
+    {
+        QFETCH(int, failure);
+        QFETCH(QString, variant);
+        QFETCH(QString, cause);
+        const StepVariant& chosen = variantNamed(variant);
+        fake().script.push_back(ScriptedStart::failing(CommandFailure(failure), "sceneva-launcher: failed: cannot open 'x': No such device\n"));
+        const auto outcome = awaitValue(runPrivilegedStep(*m_shell, chosen, plan()));
+        QCOMPARE(outcome, std::optional(StepOutcome::CommandFailed));
+        const QString message = QStringLiteral("message The login artwork could not be replaced.\n\n") + cause
+            + QStringLiteral("\n\nThe system file is unchanged.");
+        QCOMPARE(log(), (QStringList{QStringLiteral("privileged %1 -f %2 %3").arg(QString::fromLatin1(chosen.command), file("staged.png"), kTargetInVolume),
+                                     QStringLiteral("pause %1").arg(chosen.wait.count()), message}));
+        QVERIFY(!QFile::exists(file("staged.png")));
+        QCOMPARE(bytesOf(file(kTarget)), QByteArray("old"));
+    }
+
+    // Timer1's poll usually finds the end of the command during the fixed wait and closes its
+    // stream; the step must still learn how the command ended.
+    void aFailureFoundByThePollFirstIsStillReported()
+    {
+        fake().script.push_back(ScriptedStart::failing(CommandFailure::NoSpace));
+        QSignalSpy completed(m_shell.get(), &AuthorizationShell::Completed);
+        bool polled = false;
+        auto poller = [&]() -> QCoro::Task<> {
+            // As Timer1 does, but more often, within the step's fixed wait.
+            for (int tick = 0; tick < 200 && completed.isEmpty(); ++tick) {
+                co_await platform().scheduler.pause(std::chrono::milliseconds(20));
+                m_shell->Poll();
+            }
+            polled = true;
+        };
+        auto both = [&]() -> QCoro::Task<StepOutcome> {
+            auto poll = poller();
+            const StepOutcome outcome = co_await runPrivilegedStep(*m_shell, StepVariants::Logo, plan());
+            co_await poll;
+            co_return outcome;
+        };
+        QCOMPARE(awaitValue(both()), std::optional(StepOutcome::CommandFailed));
+        QVERIFY(polled);
+        QCOMPARE(completed.size(), 1);
+        QVERIFY(m_platform->dialogs.messages.value(0).contains(QStringLiteral("There is no space left on the volume.")));
     }
 
     void aRestoreDeletesNothing()
@@ -163,8 +256,8 @@ private slots:
     {
         // The default script runs the build's launcher, so the step really moves the file.
         const StepPlan step = plan();
-        QVERIFY(awaitValue(runPrivilegedStep(*m_shell, StepVariants::PlainImage, step)));
-        QCOMPARE(bytesOf(file("System/target.png")), QByteArray("new"));
+        QCOMPARE(awaitValue(runPrivilegedStep(*m_shell, StepVariants::PlainImage, step)), std::optional(StepOutcome::Done));
+        QCOMPARE(bytesOf(file(kTarget)), QByteArray("new"));
         QVERIFY(!QFile::exists(file("staged.png")));
     }
 
@@ -193,7 +286,7 @@ private slots:
         QVERIFY(awaitTask(runWithMissingObjectFallback(body, fallback)));
         QVERIFY(closed);
         if (computed) {
-            QCOMPARE(log(), (QStringList{"pause 200", QStringLiteral("privileged /bin/mv -f %1 %2").arg(file("staged.png"), file("System/target.png")), "pause 800"}));
+            QCOMPARE(log(), (QStringList{"pause 200", QStringLiteral("privileged /bin/mv -f %1 %2").arg(file("staged.png"), kTargetInVolume), "pause 800"}));
         } else {
             QCOMPARE(log(), QStringList{"pause 200"});
         }

@@ -26,12 +26,14 @@ public:
             m_command->received += data;
     }
     void close() override { m_command->closed = true; }
-    QCoro::Task<bool> waitForEnd(std::chrono::milliseconds) override
+    QCoro::Task<CommandEnd> waitForEnd(std::chrono::milliseconds) override
     {
         // The fake ends when the test says so; a few turns of the loop give it the chance.
         for (int turn = 0; turn < 50 && !m_command->ended; ++turn)
             co_await EventLoopYield{};
-        co_return m_command->ended;
+        if (!m_command->ended)
+            co_return CommandEnd{false, CommandFailure::None, {}};
+        co_return m_command->end;
     }
 
 private:
@@ -40,9 +42,10 @@ private:
 
 } // namespace
 
-ScriptedAuthorization::ScriptedAuthorization(QString launcher)
+ScriptedAuthorization::ScriptedAuthorization(QString launcher, std::filesystem::path root)
     : m_launcherPath(launcher)
-    , m_launcher(launcher, QString())
+    , m_root(std::move(root))
+    , m_launcher(launcher, QString(), m_root)
 {
 }
 
@@ -84,6 +87,7 @@ QCoro::Task<ExecuteResult> ScriptedAuthorization::executeWithPrivileges(Authoriz
     auto command = std::make_shared<FakeCommand>();
     command->output = step.output;
     command->ended = step.ends;
+    command->end = step.end;
     commands.append(command);
     co_return ExecuteResult{AuthorizationStatus::Success, std::make_unique<FakeStream>(command)};
 }

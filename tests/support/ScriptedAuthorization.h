@@ -21,19 +21,26 @@ struct ScriptedStart {
     OSStatus status = AuthorizationStatus::Denied;
     QByteArray output;
     bool ends = true; // false: the command runs until the test calls FakeCommand::finish()
+    CommandEnd end;   // how the command ends, for a step that waits for it
 
     static ScriptedStart started(QByteArray output = {}, bool ends = true)
     {
-        return {Started, AuthorizationStatus::Success, std::move(output), ends};
+        return {Started, AuthorizationStatus::Success, std::move(output), ends, {}};
     }
     static ScriptedStart running(QByteArray output = {}) { return started(std::move(output), false); }
-    static ScriptedStart refused(OSStatus status) { return {Refused, status, {}, true}; }
+    static ScriptedStart refused(OSStatus status) { return {Refused, status, {}, true, {}}; }
+    // A command that starts and then fails, writing reason to its standard error.
+    static ScriptedStart failing(CommandFailure failure, QByteArray reason = {})
+    {
+        return {Started, AuthorizationStatus::Success, {}, true, CommandEnd{true, failure, std::move(reason)}};
+    }
 };
 
 // The fake command behind a Started stream: what it has written, what it received.
 struct FakeCommand {
     QByteArray output;
     bool ended = false;
+    CommandEnd end; // what a wait for its end answers once it has ended
     bool closed = false;
     QByteArray received;       // bytes written to its standard input
     QList<qint64> readResults; // each read's result, in order
@@ -44,9 +51,10 @@ struct FakeCommand {
 // when the script is empty) and is recorded with its exact arguments.
 class ScriptedAuthorization : public AuthorizationServices {
 public:
-    explicit ScriptedAuthorization(QString launcher);
+    // root: the volume's root folder that RunLauncher steps confine the launcher to.
+    ScriptedAuthorization(QString launcher, std::filesystem::path root);
     // RunLauncher steps then run the launcher under this elevation tool (a stand-in pkexec).
-    void useElevator(const QString& elevator) { m_launcher = LauncherAuthorization(m_launcherPath, elevator); }
+    void useElevator(const QString& elevator) { m_launcher = LauncherAuthorization(m_launcherPath, elevator, m_root); }
 
     OSStatus create(AuthorizationRef* reference) override;
     QCoro::Task<ExecuteResult> executeWithPrivileges(AuthorizationRef reference, QByteArray tool,
@@ -69,5 +77,6 @@ public:
 
 private:
     QString m_launcherPath;
+    std::filesystem::path m_root;
     LauncherAuthorization m_launcher;
 };

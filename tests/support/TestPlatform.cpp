@@ -158,8 +158,8 @@ QCoro::Task<> RecordingRunner::run(QByteArray command, QByteArray parameters)
 }
 
 TestPlatform::TestPlatform(HostOptions options)
-    : system(std::move(options))
-    , authorization(QStringLiteral(SCENEVA_BUNDLE_DIR "/Contents/MacOS/sceneva-launcher"))
+    : system(options)
+    , authorization(QStringLiteral(SCENEVA_BUNDLE_DIR "/Contents/MacOS/sceneva-launcher"), options.root)
     , m_platform{system, scheduler, dialogs, runner, desktop, authorization}
 {
     scheduler.log = &log;

@@ -40,6 +40,12 @@ MainWin::Job stepJob(std::chrono::milliseconds after)
     };
 }
 
+// The demo volume's login image, as the jobs name it.
+FileHandle systemImage(UiFixture& fixture)
+{
+    return fixture.platform().system.systemFolder().child(QStringLiteral("Library")).child(QStringLiteral("CoreServices")).child(QStringLiteral("DefaultDesktop.jpg"));
+}
+
 } // namespace
 
 class JobFrameTest : public QObject {
@@ -172,21 +178,23 @@ private slots:
         fixture.platform().authorization.useElevator(QStringLiteral("pkexec"));
         QTemporaryDir dir;
         const QString source = dir.filePath(QStringLiteral("backup of \"DefaultDesktop\".jpg"));
-        const QString target = dir.filePath(QStringLiteral("DefaultDesktop.jpg"));
+        const FileHandle target = systemImage(fixture);
+        const QString targetPath = QFile::decodeName(QByteArray::fromStdString(target.nativePath().native()));
+        const QByteArray original = bytesOf(targetPath);
         QVERIFY(writeFile(source, "original"));
-        QVERIFY(writeFile(target, "changed"));
         QVERIFY(window->startJob([&](MainWin& w) -> QCoro::Task<> {
-            StepPlan plan{FileHandle(QFile::encodeName(source).toStdString()),
-                          FileHandle(QFile::encodeName(target).toStdString()), {}};
+            StepPlan plan{FileHandle(QFile::encodeName(source).toStdString()), target, {}};
             co_await runPrivilegedStep(*w.AuthorizationShell1(), StepVariants::Restore, plan);
         }));
         QVERIFY(waitUntilIdle(window));
+        const QByteArray replaced = bytesOf(targetPath);
+        QVERIFY(writeFile(targetPath, original)); // the demo volume is shared by the tests
         // Root is authorized for everything; only a stack that does not work here can stop it.
         const qint32 status = window->AuthorizationShell1()->ErrorNumber();
         if (status != 0 && status != -60005 && status != -60032)
             QSKIP(qPrintable(QStringLiteral("pkexec could not use the test's polkit (status %1)").arg(status)));
         QCOMPARE(fixture.platform().dialogs.messages, QStringList());
-        QCOMPARE(bytesOf(target), QByteArray("original"));
+        QCOMPARE(replaced, QByteArray("original"));
         QCOMPARE(bytesOf(source), QByteArray("original"));
     }
     void aStepThroughTheWindowReplacesTheFileForReal()
@@ -205,20 +213,22 @@ private slots:
             fixture.platform().authorization.useElevator(pkexec);
         }
         const QString source = dir.filePath(QStringLiteral("new login image.jpg"));
-        const QString target = dir.filePath(QStringLiteral("DefaultDesktop.jpg"));
+        const FileHandle target = systemImage(fixture);
+        const QString targetPath = QFile::decodeName(QByteArray::fromStdString(target.nativePath().native()));
+        const QByteArray original = bytesOf(targetPath);
         QVERIFY(writeFile(source, "new"));
-        QVERIFY(writeFile(target, "old"));
         // No script: the build's launcher carries the command out, without elevation.
         QVERIFY(window->startJob([&](MainWin& w) -> QCoro::Task<> {
             StepVariant variant = StepVariants::PlainImage;
             variant.command = command;
-            StepPlan plan{FileHandle(QFile::encodeName(source).toStdString()),
-                          FileHandle(QFile::encodeName(target).toStdString()), {}};
+            StepPlan plan{FileHandle(QFile::encodeName(source).toStdString()), target, {}};
             co_await runPrivilegedStep(*w.AuthorizationShell1(), variant, plan);
             co_await platform().scheduler.pause(1500ms);
         }));
         QVERIFY(waitUntilIdle(window));
-        QCOMPARE(bytesOf(target), QByteArray("new"));
+        const QByteArray replaced = bytesOf(targetPath);
+        QVERIFY(writeFile(targetPath, original)); // the demo volume is shared by the tests
+        QCOMPARE(replaced, QByteArray("new"));
         QCOMPARE(QFile::exists(source), command == "/bin/cp");
         QCOMPARE(QFile::exists(dir.filePath(QStringLiteral("pkexec.ran"))), elevated);
         QVERIFY(!window->Timer1()->isActive());

@@ -1,5 +1,7 @@
 #include "CommandLine.h"
 
+#include "LauncherProtocol.h"
+
 #include <cstring>
 #include <string_view>
 
@@ -17,29 +19,31 @@ bool hasParentComponent(std::string_view path)
     return false;
 }
 
-bool acceptablePath(std::string_view path, const char* what, std::string* reason)
+bool isAbsolute(std::string_view path, const char* what, std::string* reason)
 {
     if (path.empty() || path.front() != '/') {
         *reason = std::string(what) + " is not an absolute path";
         return false;
     }
-    if (hasParentComponent(path)) {
-        *reason = std::string(what) + " contains a '..' component";
-        return false;
-    }
     return true;
+}
+
+std::string_view lastName(std::string_view path)
+{
+    return path.substr(path.rfind('/') + 1);
 }
 
 } // namespace
 
 std::optional<LauncherRequest> parseCommandLine(int argc, const char* const* argv, std::string* reason)
 {
-    if (argc != 5) {
-        *reason = "usage: sceneva-launcher /bin/mv|/bin/cp -f SOURCE DESTINATION";
+    if (argc != 7 || std::strcmp(argv[1], LauncherProtocol::kRootOption) != 0) {
+        *reason = "usage: sceneva-launcher --root ROOT /bin/mv|/bin/cp -f SOURCE DESTINATION";
         return std::nullopt;
     }
-    const std::string_view tool = argv[1];
-    LauncherRequest request{FileCommand::Move, argv[3], argv[4]};
+    LauncherRequest request{FileCommand::Move, argv[2], argv[5], {}};
+    const std::string_view tool = argv[3];
+    const std::string_view destination = argv[6];
     if (tool == "/bin/mv") {
         request.command = FileCommand::Move;
     } else if (tool == "/bin/cp") {
@@ -48,11 +52,21 @@ std::optional<LauncherRequest> parseCommandLine(int argc, const char* const* arg
         *reason = "only /bin/mv and /bin/cp are run";
         return std::nullopt;
     }
-    if (std::strcmp(argv[2], "-f") != 0) {
+    if (std::strcmp(argv[4], "-f") != 0) {
         *reason = "the only option accepted is -f";
         return std::nullopt;
     }
-    if (!acceptablePath(request.source, "source", reason) || !acceptablePath(request.destination, "destination", reason))
+    if (!isAbsolute(request.root, "the root", reason) || !isAbsolute(request.source, "the source", reason))
         return std::nullopt;
+    if (hasParentComponent(request.source) || lastName(request.source).empty()) {
+        *reason = "the source does not name a file";
+        return std::nullopt;
+    }
+    const auto target = artworkTarget(destination, lastName(request.source));
+    if (!target) {
+        *reason = "the destination is not a login artwork file of the volume";
+        return std::nullopt;
+    }
+    request.target = *target;
     return request;
 }

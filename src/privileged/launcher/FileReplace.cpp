@@ -1,5 +1,9 @@
 #include "FileReplace.h"
 
+#include "LauncherProtocol.h"
+
+#include "platform/OpenInRoot.h"
+
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -7,14 +11,16 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/random.h>
-#include <sys/stat.h>
 #include <unistd.h>
+
+using namespace LauncherProtocol;
 
 namespace {
 
 #ifdef SCENEVA_LAUNCHER_STEP_HOOK
-// Test builds only: SCENEVA_LAUNCHER_KILL_AFTER=n kills the process right after its n-th step
-// that changes the file system, as a power loss there would.
+// Test builds only; the installed launcher has neither hook, so no caller can reach them.
+// SCENEVA_LAUNCHER_KILL_AFTER=n kills the process right after its n-th step that changes the
+// file system, as a power loss there would.
 void stepDone()
 {
     static int done = 0;
@@ -22,48 +28,43 @@ void stepDone()
     if (limit && ++done == std::atoi(limit))
         std::raise(SIGKILL);
 }
+// A file SOURCE.stop next to the source stops the launcher before it resolves anything in the
+// volume, so that a test can change the volume in between, through pkexec too (which passes no
+// environment on). The test continues it with SIGCONT.
+void beforeResolving(const std::string& source)
+{
+    if (::access((source + ".stop").c_str(), F_OK) == 0)
+        std::raise(SIGSTOP);
+}
 #else
 void stepDone() {}
+void beforeResolving(const std::string&) {}
 #endif
 
-std::string failure(const std::string& what, const std::string& path, int error)
+LauncherResult done()
 {
-    return what + " '" + path + "': " + std::strerror(error);
+    return {kDone, {}};
 }
 
-// An open descriptor that closes itself.
-class Descriptor {
-public:
-    explicit Descriptor(int fd = -1) : m_fd(fd) {}
-    ~Descriptor() { reset(); }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int get() const { return m_fd; }
-    bool valid() const { return m_fd >= 0; }
-    int reset()
-    {
-        const int result = m_fd >= 0 ? ::close(m_fd) : 0;
-        m_fd = -1;
-        return result;
-    }
-
-private:
-    int m_fd;
-};
-
-std::string baseName(const std::string& path)
+LauncherResult refused(const std::string& why)
 {
-    std::string trimmed = path;
-    while (trimmed.size() > 1 && trimmed.back() == '/')
-        trimmed.pop_back();
-    const size_t slash = trimmed.rfind('/');
-    return slash == std::string::npos ? trimmed : trimmed.substr(slash + 1);
+    return {kRefused, why};
+}
+
+LauncherResult failed(const std::string& what, const std::string& path, int error)
+{
+    return {statusForError(error), what + " '" + path + "': " + std::strerror(error)};
 }
 
 std::string folderOf(const std::string& path)
 {
     const size_t slash = path.rfind('/');
-    return slash == 0 || slash == std::string::npos ? std::string("/") : path.substr(0, slash);
+    return slash == 0 ? std::string("/") : path.substr(0, slash);
+}
+
+std::string nameOf(const std::string& path)
+{
+    return path.substr(path.rfind('/') + 1);
 }
 
 bool copyData(int from, int to)
@@ -92,13 +93,13 @@ bool copyData(int from, int to)
 
 std::string temporaryPrefix(const std::string& name)
 {
-    return "." + name.substr(0, 200) + ".sceneva-";
+    return "." + name + ".sceneva-";
 }
 
 // Temporary files that a killed earlier run left for this name; only regular files are removed.
 void removeLeftovers(int folder, const std::string& name)
 {
-    const int fd = ::dup(folder);
+    const int fd = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     DIR* dir = fd >= 0 ? ::fdopendir(fd) : nullptr;
     if (!dir) {
         if (fd >= 0)
@@ -134,80 +135,124 @@ Descriptor createTemporary(int folder, const std::string& name, std::string* tem
     return Descriptor(-1);
 }
 
-struct Ownership {
-    uid_t owner = 0;
-    gid_t group = 0;
-    mode_t mode = 0644;
-};
-
 } // namespace
 
-ReplaceError replaceFile(FileCommand command, const std::string& source, const std::string& destination)
+FileReplace::FileReplace(LauncherRequest request, Caller caller)
+    : m_request(std::move(request))
+    , m_caller(std::move(caller))
+    , m_sourceName(nameOf(m_request.source))
 {
-    // Only regular files are carried: a FIFO would block a root process, a device would be read
-    // without end. O_NONBLOCK only affects the open of such a file; it is refused right after.
-    Descriptor in(::open(source.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-    if (!in.valid())
-        return {failure("cannot open", source, errno)};
-    struct stat sourceInfo {};
-    if (::fstat(in.get(), &sourceInfo) != 0)
-        return {failure("cannot stat", source, errno)};
-    if (!S_ISREG(sourceInfo.st_mode))
-        return {"'" + source + "' is not a regular file"};
-    ::fcntl(in.get(), F_SETFL, ::fcntl(in.get(), F_GETFL) & ~O_NONBLOCK);
+}
 
-    // A folder destination receives the source under its own name, as with the tools.
-    std::string folder = folderOf(destination);
-    std::string name = baseName(destination);
-    struct stat destinationInfo {};
-    if (::stat(destination.c_str(), &destinationInfo) == 0 && S_ISDIR(destinationInfo.st_mode)) {
-        folder = destination;
-        name = baseName(source);
+LauncherResult FileReplace::prepare()
+{
+    {
+        // The root is the folder the user opened: it must be one the user can reach.
+        const CallerRights rights(m_caller);
+        if (!rights.valid())
+            return {kFailed, "cannot take the caller's rights"};
+        m_root = Descriptor(::open(m_request.root.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+        if (!m_root.valid())
+            return failed("cannot open the volume", m_request.root, errno);
     }
-    if (name.empty() || name == "/" || name == "." || name == "..")
-        return {"cannot name the destination '" + destination + "'"};
+    beforeResolving(m_request.source);
+    if (const LauncherResult result = openDestination(); result.status != kDone)
+        return result;
+    return openSource();
+}
 
-    Descriptor dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!dir.valid())
-        return {failure("cannot open folder", folder, errno)};
-
-    Ownership ownership;
+LauncherResult FileReplace::openDestination()
+{
+    const ArtworkTarget& target = m_request.target;
+    const std::string shown = "/" + target.folder;
+    // A folder destination must be a real folder; in the file form the folder is only on the
+    // way, and links on the way are followed inside the volume, as the Mac itself follows them.
+    const int flags = O_RDONLY | O_DIRECTORY | (target.intoFolder ? O_NOFOLLOW : 0);
+    m_folder = Descriptor(openInRoot(m_root.get(), target.folder.c_str(), flags));
+    if (!m_folder.valid()) {
+        if (target.intoFolder && (errno == ELOOP || errno == ENOTDIR))
+            return refused("the destination '" + shown + "' is not a real folder");
+        return failed("cannot open the folder", shown, errno);
+    }
     struct stat replaced {};
-    if (::fstatat(dir.get(), name.c_str(), &replaced, AT_SYMLINK_NOFOLLOW) == 0) {
+    if (::fstatat(m_folder.get(), target.name.c_str(), &replaced, AT_SYMLINK_NOFOLLOW) == 0) {
         if (S_ISDIR(replaced.st_mode))
-            return {"cannot overwrite folder '" + folder + "/" + name + "'"};
-        if (replaced.st_dev == sourceInfo.st_dev && replaced.st_ino == sourceInfo.st_ino)
-            return {"'" + source + "' and '" + destination + "' are the same file"};
-        // The replacement keeps the owner and mode of the file it replaces; a link or special
-        // file gives nothing to keep, so the new file is a plain system file.
-        if (S_ISREG(replaced.st_mode))
-            ownership = {replaced.st_uid, replaced.st_gid, mode_t(replaced.st_mode & 07777)};
+            return refused("'" + shown + "/" + target.name + "' is a folder");
+        // The replacement keeps the owner and the permission bits of the file it replaces, never
+        // its set-id bits; a link or special file gives nothing to keep, so the new file is a
+        // plain system file.
+        if (S_ISREG(replaced.st_mode)) {
+            m_owner = replaced.st_uid;
+            m_group = replaced.st_gid;
+            m_mode = replaced.st_mode & 0777;
+        }
     } else if (errno != ENOENT) {
-        return {failure("cannot stat", folder + "/" + name, errno)};
+        return failed("cannot look at", shown + "/" + target.name, errno);
     }
+    return done();
+}
 
-    removeLeftovers(dir.get(), name);
+LauncherResult FileReplace::openSource()
+{
+    const std::string& source = m_request.source;
+    {
+        const CallerRights rights(m_caller);
+        if (!rights.valid())
+            return {kFailed, "cannot take the caller's rights"};
+        m_sourceFolder = Descriptor(::open(folderOf(source).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        if (!m_sourceFolder.valid())
+            return failed("cannot open the folder of", source, errno);
+        // O_NONBLOCK only matters for opening a FIFO, which is refused right after.
+        m_source = Descriptor(
+            ::openat(m_sourceFolder.get(), m_sourceName.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    }
+    if (!m_source.valid()) {
+        if (errno == ELOOP)
+            return refused("the source '" + source + "' is a link");
+        return failed("cannot open", source, errno);
+    }
+    struct stat info {};
+    if (::fstat(m_source.get(), &info) != 0)
+        return failed("cannot look at", source, errno);
+    if (!S_ISREG(info.st_mode))
+        return refused("the source '" + source + "' is not a regular file");
+    if (info.st_uid != m_caller.uid)
+        return refused("the source '" + source + "' does not belong to the user who asked");
+    struct stat replaced {};
+    if (::fstatat(m_folder.get(), m_request.target.name.c_str(), &replaced, AT_SYMLINK_NOFOLLOW) == 0
+        && replaced.st_dev == info.st_dev && replaced.st_ino == info.st_ino)
+        return refused("the source and the destination are the same file");
+    ::fcntl(m_source.get(), F_SETFL, ::fcntl(m_source.get(), F_GETFL) & ~O_NONBLOCK);
+    return done();
+}
+
+LauncherResult FileReplace::replace()
+{
+    const int folder = m_folder.get();
+    const std::string& name = m_request.target.name;
+    const std::string shown = "/" + m_request.target.folder;
+    removeLeftovers(folder, name);
     std::string tempName;
-    Descriptor out = createTemporary(dir.get(), name, &tempName);
+    Descriptor out = createTemporary(folder, name, &tempName);
     if (!out.valid())
-        return {failure("cannot create a temporary file in", folder, errno)};
+        return failed("cannot create a temporary file in", shown, errno);
     stepDone();
-    auto abandon = [&](const std::string& message) {
+    auto abandon = [&](const std::string& what) {
         const int saved = errno;
         out.reset();
-        ::unlinkat(dir.get(), tempName.c_str(), 0);
-        return ReplaceError{failure(message, folder + "/" + tempName, saved)};
+        ::unlinkat(folder, tempName.c_str(), 0);
+        return failed(what, shown + "/" + tempName, saved);
     };
 
-    if (!copyData(in.get(), out.get()))
+    if (!copyData(m_source.get(), out.get()))
         return abandon("cannot write");
     stepDone();
     // Without root the file cannot be given away; it then stays the caller's, which is who owns
     // the volume in that case.
-    if (::fchown(out.get(), ownership.owner, ownership.group) != 0 && ::geteuid() == 0)
+    if (::fchown(out.get(), m_owner, m_group) != 0 && ::geteuid() == 0)
         return abandon("cannot set the owner of");
     stepDone();
-    if (::fchmod(out.get(), ownership.mode) != 0)
+    if (::fchmod(out.get(), m_mode) != 0)
         return abandon("cannot set the mode of");
     stepDone();
     if (::fsync(out.get()) != 0)
@@ -215,22 +260,23 @@ ReplaceError replaceFile(FileCommand command, const std::string& source, const s
     stepDone();
     if (out.reset() != 0)
         return abandon("cannot close");
-    if (::renameat(dir.get(), tempName.c_str(), dir.get(), name.c_str()) != 0)
+    if (::renameat(folder, tempName.c_str(), folder, name.c_str()) != 0)
         return abandon("cannot rename into place");
     stepDone();
-    if (::fsync(dir.get()) != 0)
-        return {failure("cannot sync folder", folder, errno)};
+    // From here on the new file is in place: what follows can no longer undo that, so it is not
+    // reported as a failure of the command.
+    if (::fsync(folder) != 0)
+        return {kDone, "cannot sync the folder '" + shown + "': " + std::strerror(errno)};
     stepDone();
 
-    if (command == FileCommand::Move) {
-        in.reset();
-        if (::unlink(source.c_str()) != 0)
-            return {failure("cannot remove", source, errno)};
+    if (m_request.command == FileCommand::Move) {
+        m_source.reset();
+        const CallerRights rights(m_caller);
+        if (!rights.valid() || ::unlinkat(m_sourceFolder.get(), m_sourceName.c_str(), 0) != 0)
+            return {kDone, "cannot remove '" + m_request.source + "': " + std::strerror(errno)};
         stepDone();
-        Descriptor sourceDir(::open(folderOf(source).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-        if (sourceDir.valid())
-            ::fsync(sourceDir.get());
+        ::fsync(m_sourceFolder.get());
         stepDone();
     }
-    return {};
+    return done();
 }
