@@ -1,7 +1,10 @@
 #include "QtDialogs.h"
 
 #include <QApplication>
+#include <QFile>
+#include <QFileDialog>
 #include <QMessageBox>
+#include <QPushButton>
 #include <coroutine>
 #include <memory>
 
@@ -12,7 +15,7 @@ namespace {
 // close is gone before a call queued on it could run, and the caller would then never resume.
 class Dismissed {
 public:
-    explicit Dismissed(QMessageBox* box)
+    explicit Dismissed(QDialog* box)
         : m_box(box)
     {
     }
@@ -32,8 +35,19 @@ public:
     void await_resume() const noexcept {}
 
 private:
-    QMessageBox* m_box;
+    QDialog* m_box;
 };
+
+// Modal to the whole program, but awaited through its signal rather than a nested event loop, so
+// other coroutines and the timers keep running while it is open.
+void showModal(QDialog* dialog)
+{
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowModality(Qt::ApplicationModal);
+    dialog->show();
+    dialog->raise();
+    dialog->activateWindow();
+}
 
 } // namespace
 
@@ -43,14 +57,42 @@ QCoro::Task<> QtDialogs::messageBox(QString text)
     // loop, so other coroutines and the timers keep running while it is open. OK, Escape and the
     // box's close button all finish it.
     auto* box = new QMessageBox(QMessageBox::NoIcon, QStringLiteral("Sceneva"), text, QMessageBox::Ok);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setWindowModality(Qt::ApplicationModal);
     box->setEscapeButton(QMessageBox::Ok);
     const Dismissed dismissed(box);
-    box->show();
-    box->raise();
-    box->activateWindow();
+    showModal(box);
     co_await dismissed;
+}
+
+QCoro::Task<bool> QtDialogs::confirm(QString text, QString accept)
+{
+    auto* box = new QMessageBox(QMessageBox::Question, QStringLiteral("Sceneva"), text, QMessageBox::Cancel);
+    QPushButton* yes = box->addButton(accept, QMessageBox::AcceptRole);
+    // Cancel is the default: the step asked about is one the user should mean.
+    box->setDefaultButton(QMessageBox::Cancel);
+    box->setEscapeButton(QMessageBox::Cancel);
+    auto accepted = std::make_shared<bool>(false);
+    QObject::connect(box, &QMessageBox::buttonClicked, qApp,
+                     [yes, accepted](QAbstractButton* button) { *accepted = button == yes; });
+    const Dismissed dismissed(box);
+    showModal(box);
+    co_await dismissed;
+    co_return *accepted;
+}
+
+QCoro::Task<std::optional<std::filesystem::path>> QtDialogs::chooseFolder(QString caption)
+{
+    auto* dialog = new QFileDialog(nullptr, caption);
+    dialog->setFileMode(QFileDialog::Directory);
+    dialog->setOption(QFileDialog::ShowDirsOnly);
+    auto chosen = std::make_shared<std::optional<std::filesystem::path>>();
+    QObject::connect(dialog, &QFileDialog::fileSelected, qApp, [chosen](const QString& folder) {
+        // The exact bytes of the name, as the command line takes them.
+        *chosen = std::filesystem::path(QFile::encodeName(folder).toStdString());
+    });
+    const Dismissed dismissed(dialog);
+    showModal(dialog);
+    co_await dismissed;
+    co_return *chosen;
 }
 
 void QtDialogs::quit()

@@ -6,4 +6,6 @@ class QtDialogs : public Dialogs {
 public:
     QCoro::Task<> messageBox(QString text) override;
     void quit() override;
+    QCoro::Task<bool> confirm(QString text, QString accept) override;
+    QCoro::Task<std::optional<std::filesystem::path>> chooseFolder(QString caption) override;
 };

@@ -56,7 +56,8 @@ inline constexpr std::chrono::milliseconds kCommandEndLimit{30000};
 
 // One privileged step: the command with "-f", the source and the destination as their exact
 // native path bytes, through the window's channel; then the fixed wait, or the failure messages
-// and the deletion of the staged file.
+// and the deletion of the staged file. A destination on a read-only file system is reported
+// instead, before any password is asked, and nothing is run.
 QCoro::Task<StepOutcome> runPrivilegedStep(AuthorizationShell& shell, StepVariant variant, StepPlan plan);
 
 // The fallback's step: as runPrivilegedStep, but skipped when the body never computed a source

@@ -76,6 +76,10 @@ public:
 
     void AddMenuHandlers();
     void AboutScenevaMenu_Action();
+    void FreshBackupMenu_Action();
+
+    // The title names the volume the window works on, e.g. "Sceneva — Macintosh HD (10.8.2)".
+    void showVolume(const QString& name, const QString& productVersion);
 
     QCoro::Task<> Event_Open();
     QCoro::Task<> Event_Close();

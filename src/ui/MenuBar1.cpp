@@ -38,6 +38,14 @@ void MenuBar1::Untitled0()
     m_Sep = m_Sceneva->addSeparator();
     m_Sep->setObjectName(QStringLiteral("Sep"));
 
+    // Off the Mac a volume outlives system updates, after which its first backup is no longer
+    // the system's own artwork.
+    m_FreshBackupMenu = new QAction(QStringLiteral("Take Fresh Backup…"), m_Sceneva);
+    m_FreshBackupMenu->setObjectName(QStringLiteral("FreshBackupMenu"));
+    m_Sceneva->addAction(m_FreshBackupMenu);
+    m_Sep2 = m_Sceneva->addSeparator();
+    m_Sep2->setObjectName(QStringLiteral("Sep2"));
+
     m_FileQuit = new QAction(QStringLiteral("Quit"), m_Sceneva);
     m_FileQuit->setObjectName(QStringLiteral("FileQuit"));
     // Spelled out: the platform themes without an X11 key scheme have no binding for

@@ -6,7 +6,8 @@ class QAction;
 class QMenu;
 class QMenuBar;
 
-// The program's one menu: "About Sceneva ...", a separator and "Quit". Linux has no
+// The program's one menu: "About Sceneva ...", a separator, "Take Fresh Backup…", a separator
+// and "Quit". Linux has no
 // application menu, so the menu the Mac would show under the program's name is an ordinary
 // menu titled "Sceneva". A QMenuBar belongs to one window, so every window that shows the
 // menu bar adds this shared menu to its own bar; the actions, and so their shortcuts, are the
@@ -22,6 +23,8 @@ public:
     QMenu* Sceneva() const { return m_Sceneva; }
     QAction* AboutScenevaMenu() const { return m_AboutScenevaMenu; }
     QAction* Sep() const { return m_Sep; }
+    QAction* FreshBackupMenu() const { return m_FreshBackupMenu; }
+    QAction* Sep2() const { return m_Sep2; }
     QAction* FileQuit() const { return m_FileQuit; }
 
     // Quit: closes every window. The main window holds its close and ends the program at the
@@ -36,5 +39,7 @@ private:
     QMenu* m_Sceneva = nullptr;
     QAction* m_AboutScenevaMenu = nullptr;
     QAction* m_Sep = nullptr;
+    QAction* m_FreshBackupMenu = nullptr;
+    QAction* m_Sep2 = nullptr;
     QAction* m_FileQuit = nullptr;
 };
