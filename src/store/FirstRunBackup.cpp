@@ -36,12 +36,6 @@ QCoro::Task<> copyInto(FileHandle file, FileHandle folder)
     co_await withThreeAttempts(std::move(step), std::move(check));
 }
 
-QCoro::Task<> removeWithContent(FileHandle item)
-{
-    co_await subfolderDeleteLoop(item);
-    item.remove();
-}
-
 } // namespace
 
 FirstRunBackup::FirstRunBackup(const ArtworkLocations& locations)
@@ -250,7 +244,9 @@ QCoro::Task<> FirstRunBackup::ensureArtFileBackup()
 
 void FirstRunBackup::adoptRecordless()
 {
+    // A folder without backups has nothing to say where they came from, and is left alone.
     const FileHandle record = m_locations.originRecord();
-    if (!record.isEmpty() && m_locations.workingFolder().isFolder() && !record.exists())
+    const bool holdsBackups = resolvesAndExists(m_locations.desktopApple()) || resolvesAndExists(m_locations.logoApple());
+    if (!record.isEmpty() && holdsBackups && !record.exists())
         BackupOrigin::current(platform().system).write(record, QStringLiteral("adopted"));
 }

@@ -39,8 +39,8 @@ public:
     // Backups of another volume or build are left as they are: the set would mix two systems.
     QCoro::Task<> ensureArtFileBackup();
 
-    // Gives a working folder that a build of the program without origin records left the record
-    // of the volume it is opened on. Throws MissingObject when the Library cannot be resolved.
+    // Gives a working folder with backups that a build of the program without origin records
+    // left the record of the volume it is opened on. Throws MissingObject when the Library cannot be resolved.
     void adoptRecordless();
 
     // Builds a whole working folder in folder: its four folders, copies of the system's image and

@@ -10,12 +10,6 @@ namespace {
 // More than a person could ask for within one second.
 constexpr int kAsideAttempts = 100;
 
-QCoro::Task<> removeWithContent(FileHandle item)
-{
-    co_await subfolderDeleteLoop(item);
-    item.remove();
-}
-
 } // namespace
 
 FreshBackup::FreshBackup(const ArtworkLocations& locations)

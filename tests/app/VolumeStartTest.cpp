@@ -3,6 +3,7 @@
 // backup never goes back onto another volume or another system build; and a read-only volume is
 // named as such before any password. The volumes are real mounts the test makes as root.
 
+#include "support/AwaitTask.h"
 #include "support/DemoVolume.h"
 #include "support/DrainEvents.h"
 #include "support/TestFiles.h"
@@ -545,7 +546,7 @@ private slots:
         const QStringList before = digest(mountPoint);
         start.test().log.entries.clear();
 
-        awaitDrop(window->IWNew_DropObject(FileHandle(picture.toStdString())));
+        QVERIFY(awaitTask(window->IWNew_DropObject(FileHandle(picture.toStdString())), kJobLimitMs));
         QVERIFY(window->SetButton()->isEnabled());
         QVERIFY(start.click(window, window->SetButton()));
         window->TabMenu()->setCurrentIndex(1);
@@ -562,17 +563,6 @@ private slots:
         // Nothing staged is left behind.
         QCOMPARE(tree(scene.working(QStringLiteral("DefaultDesktop__Temp"))), QStringList());
         QCOMPARE(tree(scene.working(QStringLiteral("DefaultLogo__Temp"))), QStringList());
-    }
-
-private:
-    static void awaitDrop(QCoro::Task<> drop)
-    {
-        bool done = false;
-        auto wrapper = [](QCoro::Task<> inner, bool& flag) -> QCoro::Task<> {
-            co_await std::move(inner);
-            flag = true;
-        }(std::move(drop), done);
-        QTRY_VERIFY_WITH_TIMEOUT(done, kJobLimitMs);
     }
 };
 
