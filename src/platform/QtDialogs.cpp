@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QPushButton>
 #include <coroutine>
@@ -82,6 +83,8 @@ QCoro::Task<bool> QtDialogs::confirm(QString text, QString accept)
 QCoro::Task<std::optional<std::filesystem::path>> QtDialogs::chooseFolder(QString caption)
 {
     auto* dialog = new QFileDialog(nullptr, caption);
+    // Qt's own dialog, for the same reason as below.
+    dialog->setOption(QFileDialog::DontUseNativeDialog);
     dialog->setFileMode(QFileDialog::Directory);
     dialog->setOption(QFileDialog::ShowDirsOnly);
     auto chosen = std::make_shared<std::optional<std::filesystem::path>>();
@@ -89,6 +92,27 @@ QCoro::Task<std::optional<std::filesystem::path>> QtDialogs::chooseFolder(QStrin
         // The exact bytes of the name, as the command line takes them.
         *chosen = std::filesystem::path(QFile::encodeName(folder).toStdString());
     });
+    const Dismissed dismissed(dialog);
+    showModal(dialog);
+    co_await dismissed;
+    co_return *chosen;
+}
+
+QCoro::Task<QString> QtDialogs::saveFileName(QString caption, QString suggestedName)
+{
+    // Qt's own dialog, not the desktop's: a portal's dialog runs in another process and could
+    // not be awaited through its signal.
+    auto* dialog = new QFileDialog(nullptr, caption);
+    dialog->setOption(QFileDialog::DontUseNativeDialog);
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    dialog->setFileMode(QFileDialog::AnyFile);
+    const QString suffix = QFileInfo(suggestedName).suffix();
+    if (!suffix.isEmpty())
+        dialog->setDefaultSuffix(suffix);
+    dialog->selectFile(suggestedName);
+    // The answer is read when the dialog finishes, before it deletes itself.
+    auto chosen = std::make_shared<QString>();
+    QObject::connect(dialog, &QFileDialog::fileSelected, qApp, [chosen](const QString& file) { *chosen = file; });
     const Dismissed dismissed(dialog);
     showModal(dialog);
     co_await dismissed;

@@ -146,6 +146,13 @@ QCoro::Task<std::optional<std::filesystem::path>> RecordingDialogs::chooseFolder
     co_return answer;
 }
 
+QCoro::Task<QString> RecordingDialogs::saveFileName(QString caption, QString suggestedName)
+{
+    saveQuestions.append(caption + u'|' + suggestedName);
+    co_await EventLoopYield{};
+    co_return saveAnswers.isEmpty() ? QString() : saveAnswers.takeFirst();
+}
+
 QCoro::Task<> RecordingRunner::run(QByteArray command, QByteArray parameters)
 {
     commands.append(parameters.isEmpty() ? command : command + ' ' + parameters);

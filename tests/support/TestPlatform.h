@@ -64,12 +64,16 @@ private:
 class RecordingDialogs : public Dialogs {
 public:
     QCoro::Task<> messageBox(QString text) override;
+    // Answers with the next of saveAnswers (cancelled, "", when none is left).
+    QCoro::Task<QString> saveFileName(QString caption, QString suggestedName) override;
     void quit() override { ++quitRequests; }
     QCoro::Task<bool> confirm(QString text, QString accept) override;
     QCoro::Task<std::optional<std::filesystem::path>> chooseFolder(QString caption) override;
 
     QStringList messages;
     QStringList questions;
+    QStringList saveAnswers;
+    QStringList saveQuestions; // each caption and suggested name, as "CAPTION|NAME"
     int quitRequests = 0;
     int folderDialogs = 0;
     std::deque<bool> confirmAnswers;
