@@ -101,6 +101,21 @@ FileHandle ArtworkLocations::buildingFolder() const
     return m_system.libraryFolder().child(WorkingNames::BuildingFolder);
 }
 
+FileHandle ArtworkLocations::freshFolder() const
+{
+    return libraryItem(WorkingNames::FreshFolder);
+}
+
+FileHandle ArtworkLocations::libraryItem(const QString& name) const
+{
+    return m_system.libraryFolder().child(name);
+}
+
+FileHandle ArtworkLocations::originRecord() const
+{
+    return workingFolder().child(WorkingNames::OriginRecord);
+}
+
 FileHandle ArtworkLocations::desktopApple() const
 {
     return workingFolder().child(WorkingNames::DesktopApple);

@@ -12,6 +12,10 @@ namespace WorkingNames {
 inline const QString Folder = QStringLiteral("com.dravik.sceneva");
 // The working folder while a first start builds it, next to its final place.
 inline const QString BuildingFolder = QStringLiteral(".com.dravik.sceneva-first-start");
+// A fresh backup's working folder while it is built, next to the one it replaces.
+inline const QString FreshFolder = QStringLiteral(".com.dravik.sceneva-fresh-backup");
+// Where the backups came from: the volume and the system's release.
+inline const QString OriginRecord = QStringLiteral("BackupOrigin.plist");
 inline const QString DesktopApple = QStringLiteral("DefaultDesktop__Apple");
 inline const QString DesktopTemp = QStringLiteral("DefaultDesktop__Temp");
 inline const QString LogoApple = QStringLiteral("DefaultLogo__Apple");
@@ -56,6 +60,10 @@ public:
 
     FileHandle workingFolder() const;
     FileHandle buildingFolder() const;
+    FileHandle freshFolder() const;
+    // A folder of the Library by name, for a working folder set aside.
+    FileHandle libraryItem(const QString& name) const;
+    FileHandle originRecord() const;
     FileHandle desktopApple() const;
     FileHandle desktopTemp() const;
     FileHandle logoApple() const;

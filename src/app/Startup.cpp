@@ -2,27 +2,37 @@
 
 #include "App.h"
 #include "StartupFailure.h"
+#include "VolumeFinder.h"
 #include "platform/Platform.h"
 #include "platform/SystemInfo.h"
+#include "platform/VolumeHome.h"
 #include "ui/FileTypes.h"
 #include "ui/MainWin.h"
 #include "ui/MenuBarStyle.h"
+#include "ui/VolumeChooser.h"
 
 #include <QApplication>
 
-QString homeInUseProblem()
-{
-    return QStringLiteral("Sceneva is already running for this home folder.");
-}
+namespace fs = std::filesystem;
 
-void startProgram()
+namespace {
+
+void openVolume(const fs::path& root, StartChoice choice)
 {
-    // Before any menu bar exists, which asks the style for its overflow icon when it is made.
-    QApplication::setStyle(new MenuBarStyle);
+    SystemInfo& system = platform().system;
+    system.useVolumeRoot(root);
+    if (choice.homePerVolume) {
+        // Its backups belong to this volume alone; the lock in it lets another volume be open
+        // at the same time.
+        const fs::path home = VolumeHome::folderFor(system.volumeKey());
+        if (!home.empty())
+            VolumeHome::makeFolder(home);
+        system.useHome(home);
+    }
     // A second program on the same home would empty the staging folder under the first one's
     // unpack; it says so and quits before it has touched the working folder, or made a window
     // whose close handler would.
-    if (!platform().system.claimHome()) {
+    if (!system.claimHome()) {
         showStartupFailure(homeInUseProblem());
         return;
     }
@@ -30,6 +40,34 @@ void startProgram()
     static App* app = new App;
     // The open check runs first, so a volume without the default picture gets exactly one message
     // and no window.
-    if (app->Event_Open())
-        MainWin::instance();
+    if (!app->Event_Open())
+        return;
+    const auto release = system.systemRelease();
+    MainWin::instance()->showVolume(system.volumeName(), release ? release->productVersion : QString());
+}
+
+} // namespace
+
+QString homeInUseProblem()
+{
+    return QStringLiteral("Sceneva is already running for this home folder.");
+}
+
+void startProgram(StartChoice choice)
+{
+    // Before any menu bar exists, which asks the style for its overflow icon when it is made.
+    QApplication::setStyle(new MenuBarStyle);
+    SystemInfo& system = platform().system;
+    if (!choice.findVolume || VolumeFinder::probe(system.volumeRoot(), system.volumes())) {
+        openVolume(system.volumeRoot(), choice);
+        return;
+    }
+    std::vector<VolumeCandidate> candidates = VolumeFinder::candidates(system.volumes());
+    if (candidates.size() == 1) {
+        openVolume(candidates.front().root, choice);
+        return;
+    }
+    auto* chooser = new VolumeChooser(std::move(candidates));
+    QObject::connect(chooser, &VolumeChooser::chosen, qApp, [choice](const fs::path& root) { openVolume(root, choice); });
+    chooser->show();
 }

@@ -23,6 +23,6 @@ int main(int argc, char** argv)
     options->host.executable = ownExecutable();
 
     const HostPlatform platform(options->host);
-    startProgram();
+    startProgram({!options->rootGiven, !options->homeGiven});
     return QApplication::exec();
 }

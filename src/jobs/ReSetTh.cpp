@@ -8,6 +8,7 @@
 #include "platform/RepeatingTimer.h"
 #include "platform/Scheduler.h"
 #include "privileged/PrivilegedStep.h"
+#include "store/BackupOrigin.h"
 #include "ui/MainWin.h"
 
 #include <QTabWidget>
@@ -95,6 +96,12 @@ QCoro::Task<> restoreBody(MainWin& window, StepPlan& plan, std::optional<StepOut
     if (branch == Branch::None)
         co_return;
     const ArtworkLocations at(platform().system, window.SysVer);
+    // Another volume's or another build's backup would replace this system's own artwork.
+    if (const auto refusal = restoreRefusal(at.originRecord(), platform().system)) {
+        co_await platform().dialogs.messageBox(*refusal);
+        JobSteps::closeStatus(window);
+        co_return;
+    }
     JobSteps::openStatus(window);
     if (branch == Branch::Image) {
         co_await scheduler.pause(200ms);

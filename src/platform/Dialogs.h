@@ -2,6 +2,8 @@
 
 #include <QCoro/QCoroTask>
 #include <QString>
+#include <filesystem>
+#include <optional>
 
 class Dialogs {
 public:
@@ -14,4 +16,10 @@ public:
     virtual QCoro::Task<QString> saveFileName(QString caption, QString suggestedName) = 0;
     // Ends the program with exit code 0 once the current handler has returned.
     virtual void quit() = 0;
+    // Asks before a step the user must agree to; resumes with true when they chose the button
+    // named accept, false for Cancel or a closed box. A fake that has no answer declines.
+    virtual QCoro::Task<bool> confirm(QString text, QString accept);
+    // A folder dialog; resumes with the folder chosen, or empty when the user cancelled. A fake
+    // that has no answer cancels.
+    virtual QCoro::Task<std::optional<std::filesystem::path>> chooseFolder(QString caption);
 };

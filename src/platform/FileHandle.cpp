@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <dirent.h>
+#include <functional>
 #include <fcntl.h>
 #include <string_view>
 #include <sys/stat.h>
@@ -299,6 +300,39 @@ fs::path FileHandle::volumePath() const
     return confined() ? fs::path("/") / path.lexically_relative(m_volume) : path;
 }
 
+namespace {
+
+// Writes a new file under name in folder through a temporary file of the user running the
+// program, renamed into place only once write has filled and flushed it whole, so the name only
+// ever holds a whole file.
+bool writeThroughTemporary(const fs::path& folder, const fs::path& name, const std::function<bool(int)>& write)
+{
+    std::string temporary = (folder / (std::string(kUnfinishedCopyPrefix) + "XXXXXX")).native();
+    FileSystemSteps::announce("create copy", folder);
+    const int target = ::mkostemp(temporary.data(), O_CLOEXEC);
+    if (target < 0)
+        return false;
+    FileSystemSteps::announce("write copy", temporary);
+    // A copy is a plain file of the user running the program, whatever the source's bits: a
+    // backup with the system file's set-id or world-write bits would be a hole.
+    const bool plain = ::fchmod(target, 0644) == 0;
+    const bool written = write(target);
+    const bool closed = ::close(target) == 0;
+    const fs::path destination = folder / name;
+    if (plain && written && closed) {
+        FileSystemSteps::announce("rename copy", destination);
+        if (::rename(temporary.c_str(), destination.c_str()) == 0) {
+            syncFolder(folder);
+            return true;
+        }
+    }
+    FileSystemSteps::announce("remove copy", temporary);
+    ::unlink(temporary.c_str());
+    return false;
+}
+
+} // namespace
+
 bool FileHandle::copyInto(const FileHandle& folder) const
 {
     const auto& source = require();
@@ -308,29 +342,27 @@ bool FileHandle::copyInto(const FileHandle& folder) const
     const Descriptor input(openForReading());
     if (input.fd < 0)
         return false;
+    const qint64 limit = confined() ? kMaxVolumeFileBytes : INT64_MAX;
+    return writeThroughTemporary(targetFolder, source.filename(),
+                                 [&input, limit](int target) { return copyBytes(input.fd, target, limit); });
+}
 
-    std::string temporary = (targetFolder / (std::string(kUnfinishedCopyPrefix) + "XXXXXX")).native();
-    FileSystemSteps::announce("create copy", targetFolder);
-    const int target = ::mkostemp(temporary.data(), O_CLOEXEC);
-    if (target < 0)
+bool FileHandle::writeWhole(const QByteArray& content) const
+{
+    const auto& path = require();
+    if (!parent().isFolder())
         return false;
-    FileSystemSteps::announce("write copy", temporary);
-    // A copy is a plain file of the user running the program, whatever the source's bits: a
-    // backup with the system file's set-id or world-write bits would be a hole.
-    const bool plain = ::fchmod(target, 0644) == 0;
-    const bool copied = copyBytes(input.fd, target, confined() ? kMaxVolumeFileBytes : INT64_MAX);
-    const bool closed = ::close(target) == 0;
-    const fs::path destination = targetFolder / source.filename();
-    if (plain && copied && closed) {
-        FileSystemSteps::announce("rename copy", destination);
-        if (::rename(temporary.c_str(), destination.c_str()) == 0) {
-            syncFolder(targetFolder);
-            return true;
+    return writeThroughTemporary(path.parent_path(), path.filename(), [&content](int target) {
+        for (qsizetype done = 0; done < content.size();) {
+            const ssize_t put = ::write(target, content.constData() + done, size_t(content.size() - done));
+            if (put < 0 && errno == EINTR)
+                continue;
+            if (put <= 0)
+                return false;
+            done += put;
         }
-    }
-    FileSystemSteps::announce("remove copy", temporary);
-    ::unlink(temporary.c_str());
-    return false;
+        return ::fsync(target) == 0;
+    });
 }
 
 bool FileHandle::rename(const QString& newName)

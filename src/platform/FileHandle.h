@@ -50,6 +50,9 @@ public:
     // in that folder first and is renamed into place, so the final name only ever holds a
     // whole copy.
     bool copyInto(const FileHandle& folder) const;
+    // Writes content as this file's whole content, the same way: the name holds the old file or
+    // the whole new one, never a part.
+    bool writeWhole(const QByteArray& content) const;
     // Renames within the same folder; on success this handle names the renamed item.
     bool rename(const QString& newName);
     // Deletes a file, a link (not its target) or an empty folder.

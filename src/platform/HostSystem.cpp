@@ -2,23 +2,32 @@
 
 #include "MissingObject.h"
 #include "SystemVersion.h"
+#include "VolumeHome.h"
 
 #include <QGuiApplication>
 #include <QScreen>
 
+namespace fs = std::filesystem;
+
+namespace {
+
+// Absolute paths keep every command line the program forms free of a leading "-" or a
+// dependence on the working directory.
+fs::path absolutePath(fs::path path)
+{
+    std::error_code error;
+    return path.empty() ? path : fs::absolute(path, error).lexically_normal();
+}
+
+} // namespace
+
 HostSystem::HostSystem(HostOptions options)
     : m_options(std::move(options))
+    , m_volumes(m_options.mountInfo)
 {
-    // Absolute paths keep every command line the program forms free of a leading "-" or a
-    // dependence on the working directory.
-    const auto absolute = [](std::filesystem::path& path) {
-        std::error_code error;
-        if (!path.empty())
-            path = std::filesystem::absolute(path, error).lexically_normal();
-    };
-    absolute(m_options.root);
-    absolute(m_options.home);
-    absolute(m_options.executable);
+    m_options.root = absolutePath(m_options.root);
+    m_options.home = absolutePath(m_options.home);
+    m_options.executable = absolutePath(m_options.executable);
 }
 
 std::optional<qint32> HostSystem::systemVersion()
@@ -32,19 +41,26 @@ std::optional<qint32> HostSystem::systemVersion()
 
 std::optional<qint32> HostSystem::readSystemVersion()
 {
+    const auto release = systemRelease();
+    return release ? encodeSystemVersion(release->productVersion) : std::nullopt;
+}
+
+std::optional<SystemRelease> HostSystem::systemRelease()
+{
+    if (m_systemRelease)
+        return *m_systemRelease;
+    m_systemRelease.emplace();
     try {
         const FileHandle plist = systemFolder()
                                      .child(QStringLiteral("Library"))
                                      .child(QStringLiteral("CoreServices"))
                                      .child(QStringLiteral("SystemVersion.plist"));
         const auto content = plist.isEmpty() ? std::nullopt : plist.readAll(kMaxVersionFileBytes);
-        if (!content)
-            return std::nullopt;
-        const auto version = productVersionFromPlist(*content);
-        return version ? encodeSystemVersion(*version) : std::nullopt;
+        if (content)
+            *m_systemRelease = systemReleaseFromPlist(*content);
     } catch (const MissingObject&) {
-        return std::nullopt;
     }
+    return *m_systemRelease;
 }
 
 QSize HostSystem::mainScreenSize()
@@ -89,6 +105,46 @@ FileHandle HostSystem::resourcesFolder()
         return {};
     const FileHandle contents = executableFile().parent().parent();
     return contents.isEmpty() ? FileHandle() : contents.child(QStringLiteral("Resources"));
+}
+
+fs::path HostSystem::volumeRoot()
+{
+    return m_options.root;
+}
+
+void HostSystem::useVolumeRoot(fs::path root)
+{
+    m_options.root = absolutePath(std::move(root));
+    m_systemVersion.reset();
+    m_systemRelease.reset();
+    m_volumeKey.clear();
+}
+
+void HostSystem::useHome(fs::path home)
+{
+    m_options.home = absolutePath(std::move(home));
+}
+
+QString HostSystem::volumeKey()
+{
+    if (m_volumeKey.isEmpty())
+        m_volumeKey = VolumeHome::keyOf(m_options.root, m_volumes);
+    return m_volumeKey;
+}
+
+QString HostSystem::volumeName()
+{
+    return VolumeHome::nameOf(m_options.root);
+}
+
+Volumes& HostSystem::volumes()
+{
+    return m_volumes;
+}
+
+QDateTime HostSystem::currentTime()
+{
+    return QDateTime::currentDateTime();
 }
 
 bool HostSystem::claimHome()

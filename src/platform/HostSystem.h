@@ -1,6 +1,7 @@
 #pragma once
 
 #include "HomeLock.h"
+#include "HostVolumes.h"
 #include "SystemInfo.h"
 
 #include <QString>
@@ -21,6 +22,7 @@ struct HostOptions {
     std::optional<QSize> screen;          // instead of the primary screen's size
     std::filesystem::path executable;     // the program's own executable file
     Elevation elevation = Elevation::Pkexec;
+    std::filesystem::path mountInfo = "/proc/self/mountinfo"; // the mount table to look for volumes in
 };
 
 // The largest SystemVersion.plist taken: a real one is well under a kilobyte.
@@ -38,6 +40,14 @@ public:
     FileHandle executableFile() override;
     FileHandle resourcesFolder() override;
     bool claimHome() override;
+    std::filesystem::path volumeRoot() override;
+    void useVolumeRoot(std::filesystem::path root) override;
+    void useHome(std::filesystem::path home) override;
+    QString volumeKey() override;
+    QString volumeName() override;
+    std::optional<SystemRelease> systemRelease() override;
+    Volumes& volumes() override;
+    QDateTime currentTime() override;
 
 private:
     std::optional<qint32> readSystemVersion();
@@ -46,5 +56,8 @@ private:
     // The volume's version file is read once: it cannot change while the program runs, and a
     // hostile one must not cost its size again for every test of the version gate.
     std::optional<std::optional<qint32>> m_systemVersion;
+    std::optional<std::optional<SystemRelease>> m_systemRelease;
+    QString m_volumeKey; // found on first use, for the volume root of the time
     HomeLock m_homeLock;
+    HostVolumes m_volumes;
 };

@@ -77,10 +77,12 @@ std::optional<Options> parseOptions(const QStringList& arguments, QString* error
     parser.addHelpOption();
     parser.addVersionOption();
     const QCommandLineOption root(QStringLiteral("root"),
-                                  QStringLiteral("Folder that holds the system volume (its System folder)."),
+                                  QStringLiteral("Folder that holds the system volume (its System folder; "
+                                                 "default: / or the mounted Mac volume)."),
                                   QStringLiteral("folder"), QStringLiteral("/"));
     const QCommandLineOption home(QStringLiteral("home"),
-                                  QStringLiteral("Home folder whose Library the program uses."),
+                                  QStringLiteral("Home folder whose Library the program uses (default: one "
+                                                 "for each volume under $XDG_DATA_HOME/sceneva/volumes)."),
                                   QStringLiteral("folder"), QDir::homePath());
     const QCommandLineOption version(QStringLiteral("system-version"),
                                      QStringLiteral("Use this system version (e.g. 10.8.2) instead of "
@@ -103,6 +105,8 @@ std::optional<Options> parseOptions(const QStringList& arguments, QString* error
     }
 
     Options options;
+    options.rootGiven = parser.isSet(root);
+    options.homeGiven = parser.isSet(home);
     options.host.root = parser.value(root).toStdString();
     options.host.home = parser.isSet(home) ? fs::path(parser.value(home).toStdString()) : homeFolder();
     if (parser.isSet(version))

@@ -8,6 +8,8 @@
 // The command line of the facilities that exist only off the Mac.
 struct Options {
     HostOptions host;
+    bool rootGiven = false; // without --root the start looks for a mounted Mac volume
+    bool homeGiven = false; // without --home each volume has a home folder of its own
 };
 
 // pkexec, unless the program runs as root or the user owns the root folder.

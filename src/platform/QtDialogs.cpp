@@ -1,9 +1,11 @@
 #include "QtDialogs.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QPushButton>
 #include <coroutine>
 #include <memory>
 
@@ -37,6 +39,17 @@ private:
     QDialog* m_box;
 };
 
+// Modal to the whole program, but awaited through its signal rather than a nested event loop, so
+// other coroutines and the timers keep running while it is open.
+void showModal(QDialog* dialog)
+{
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowModality(Qt::ApplicationModal);
+    dialog->show();
+    dialog->raise();
+    dialog->activateWindow();
+}
+
 } // namespace
 
 QCoro::Task<> QtDialogs::messageBox(QString text)
@@ -45,14 +58,44 @@ QCoro::Task<> QtDialogs::messageBox(QString text)
     // loop, so other coroutines and the timers keep running while it is open. OK, Escape and the
     // box's close button all finish it.
     auto* box = new QMessageBox(QMessageBox::NoIcon, QStringLiteral("Sceneva"), text, QMessageBox::Ok);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setWindowModality(Qt::ApplicationModal);
     box->setEscapeButton(QMessageBox::Ok);
     const Dismissed dismissed(box);
-    box->show();
-    box->raise();
-    box->activateWindow();
+    showModal(box);
     co_await dismissed;
+}
+
+QCoro::Task<bool> QtDialogs::confirm(QString text, QString accept)
+{
+    auto* box = new QMessageBox(QMessageBox::Question, QStringLiteral("Sceneva"), text, QMessageBox::Cancel);
+    QPushButton* yes = box->addButton(accept, QMessageBox::AcceptRole);
+    // Cancel is the default: the step asked about is one the user should mean.
+    box->setDefaultButton(QMessageBox::Cancel);
+    box->setEscapeButton(QMessageBox::Cancel);
+    auto accepted = std::make_shared<bool>(false);
+    QObject::connect(box, &QMessageBox::buttonClicked, qApp,
+                     [yes, accepted](QAbstractButton* button) { *accepted = button == yes; });
+    const Dismissed dismissed(box);
+    showModal(box);
+    co_await dismissed;
+    co_return *accepted;
+}
+
+QCoro::Task<std::optional<std::filesystem::path>> QtDialogs::chooseFolder(QString caption)
+{
+    auto* dialog = new QFileDialog(nullptr, caption);
+    // Qt's own dialog, for the same reason as below.
+    dialog->setOption(QFileDialog::DontUseNativeDialog);
+    dialog->setFileMode(QFileDialog::Directory);
+    dialog->setOption(QFileDialog::ShowDirsOnly);
+    auto chosen = std::make_shared<std::optional<std::filesystem::path>>();
+    QObject::connect(dialog, &QFileDialog::fileSelected, qApp, [chosen](const QString& folder) {
+        // The exact bytes of the name, as the command line takes them.
+        *chosen = std::filesystem::path(QFile::encodeName(folder).toStdString());
+    });
+    const Dismissed dismissed(dialog);
+    showModal(dialog);
+    co_await dismissed;
+    co_return *chosen;
 }
 
 QCoro::Task<QString> QtDialogs::saveFileName(QString caption, QString suggestedName)
@@ -60,11 +103,9 @@ QCoro::Task<QString> QtDialogs::saveFileName(QString caption, QString suggestedN
     // Qt's own dialog, not the desktop's: a portal's dialog runs in another process and could
     // not be awaited through its signal.
     auto* dialog = new QFileDialog(nullptr, caption);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setOption(QFileDialog::DontUseNativeDialog);
     dialog->setAcceptMode(QFileDialog::AcceptSave);
     dialog->setFileMode(QFileDialog::AnyFile);
-    dialog->setWindowModality(Qt::ApplicationModal);
     const QString suffix = QFileInfo(suggestedName).suffix();
     if (!suffix.isEmpty())
         dialog->setDefaultSuffix(suffix);
@@ -73,9 +114,7 @@ QCoro::Task<QString> QtDialogs::saveFileName(QString caption, QString suggestedN
     auto chosen = std::make_shared<QString>();
     QObject::connect(dialog, &QFileDialog::fileSelected, qApp, [chosen](const QString& file) { *chosen = file; });
     const Dismissed dismissed(dialog);
-    dialog->show();
-    dialog->raise();
-    dialog->activateWindow();
+    showModal(dialog);
     co_await dismissed;
     co_return *chosen;
 }

@@ -7,4 +7,6 @@ public:
     QCoro::Task<> messageBox(QString text) override;
     QCoro::Task<QString> saveFileName(QString caption, QString suggestedName) override;
     void quit() override;
+    QCoro::Task<bool> confirm(QString text, QString accept) override;
+    QCoro::Task<std::optional<std::filesystem::path>> chooseFolder(QString caption) override;
 };

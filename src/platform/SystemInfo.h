@@ -1,7 +1,10 @@
 #pragma once
 
 #include "FileHandle.h"
+#include "SystemVersion.h"
+#include "Volumes.h"
 
+#include <QDateTime>
 #include <QSize>
 #include <optional>
 
@@ -22,4 +25,17 @@ public:
     // Claims the home folder's working folder for this program for as long as it runs; false
     // when another running program holds it.
     virtual bool claimHome() = 0;
+
+    // The volume the program works on: the folder given at start, until the start chooses
+    // another; and the home folder whose Library holds its working folder.
+    virtual std::filesystem::path volumeRoot() = 0;
+    virtual void useVolumeRoot(std::filesystem::path root) = 0;
+    virtual void useHome(std::filesystem::path home) = 0;
+    // What names the volume for good (see VolumeHome::keyOf) and what the user calls it.
+    virtual QString volumeKey() = 0;
+    virtual QString volumeName() = 0;
+    // The release the volume's SystemVersion.plist names; empty when it cannot be read.
+    virtual std::optional<SystemRelease> systemRelease() = 0;
+    virtual Volumes& volumes() = 0;
+    virtual QDateTime currentTime() = 0;
 };

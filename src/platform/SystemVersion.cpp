@@ -2,6 +2,7 @@
 
 #include <QStringList>
 #include <QXmlStreamReader>
+#include <QXmlStreamWriter>
 
 std::optional<qint32> encodeSystemVersion(const QString& productVersion)
 {
@@ -20,13 +21,13 @@ std::optional<qint32> encodeSystemVersion(const QString& productVersion)
     return 0x1000 + (std::min(numbers[1], 9) << 4) + std::min(numbers[2], 9);
 }
 
-std::optional<QString> productVersionFromPlist(const QByteArray& plistXml)
+std::optional<QMap<QString, QString>> plistStrings(const QByteArray& plistXml)
 {
     // A property list is a flat <dict> of <key> elements each followed by its value element.
     QXmlStreamReader xml(plistXml);
-    std::optional<QString> version;
+    QMap<QString, QString> strings;
+    std::optional<QString> key;
     int depth = 0;
-    bool nextIsVersion = false;
     while (!xml.atEnd()) {
         const auto token = xml.readNext();
         if (token == QXmlStreamReader::StartElement) {
@@ -34,16 +35,14 @@ std::optional<QString> productVersionFromPlist(const QByteArray& plistXml)
             if (depth == 1 && xml.name() != u"plist")
                 return std::nullopt;
             if (depth == 3 && xml.name() == u"key") {
-                nextIsVersion = xml.readElementText() == u"ProductVersion";
+                key = xml.readElementText();
                 --depth;
-            } else if (depth == 3 && nextIsVersion) {
-                if (xml.name() != u"string")
-                    return std::nullopt;
-                version = xml.readElementText();
-                --depth;
-                nextIsVersion = false;
             } else if (depth == 3) {
-                nextIsVersion = false;
+                if (key && xml.name() == u"string") {
+                    strings.insert(*key, xml.readElementText());
+                    --depth;
+                }
+                key.reset();
             }
         } else if (token == QXmlStreamReader::EndElement) {
             --depth;
@@ -51,5 +50,43 @@ std::optional<QString> productVersionFromPlist(const QByteArray& plistXml)
     }
     if (xml.hasError())
         return std::nullopt;
-    return version;
+    return strings;
+}
+
+std::optional<QString> productVersionFromPlist(const QByteArray& plistXml)
+{
+    const auto strings = plistStrings(plistXml);
+    if (!strings || !strings->contains(QStringLiteral("ProductVersion")))
+        return std::nullopt;
+    return strings->value(QStringLiteral("ProductVersion"));
+}
+
+std::optional<SystemRelease> systemReleaseFromPlist(const QByteArray& plistXml)
+{
+    const auto strings = plistStrings(plistXml);
+    if (!strings || !strings->contains(QStringLiteral("ProductVersion")))
+        return std::nullopt;
+    return SystemRelease{strings->value(QStringLiteral("ProductVersion")),
+                         strings->value(QStringLiteral("ProductBuildVersion"))};
+}
+
+QByteArray plistDocument(const QMap<QString, QString>& strings)
+{
+    QByteArray xml;
+    QXmlStreamWriter writer(&xml);
+    writer.setAutoFormatting(true);
+    writer.writeStartDocument();
+    writer.writeDTD(QStringLiteral("<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
+                                   "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">"));
+    writer.writeStartElement(QStringLiteral("plist"));
+    writer.writeAttribute(QStringLiteral("version"), QStringLiteral("1.0"));
+    writer.writeStartElement(QStringLiteral("dict"));
+    for (auto it = strings.begin(); it != strings.end(); ++it) {
+        writer.writeTextElement(QStringLiteral("key"), it.key());
+        writer.writeTextElement(QStringLiteral("string"), it.value());
+    }
+    writer.writeEndElement();
+    writer.writeEndElement();
+    writer.writeEndDocument();
+    return xml;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QMap>
 #include <QString>
 #include <optional>
 
@@ -12,3 +13,20 @@ std::optional<qint32> encodeSystemVersion(const QString& productVersion);
 // The ProductVersion string of a SystemVersion.plist document; empty when the document is not
 // a well-formed property list with that key.
 std::optional<QString> productVersionFromPlist(const QByteArray& plistXml);
+
+// The string values of a flat property list's <dict>, by key; empty when the document is not a
+// well-formed property list. Values of other types are left out.
+std::optional<QMap<QString, QString>> plistStrings(const QByteArray& plistXml);
+
+// Writes keys and values as a flat property list, the form plistStrings() reads back.
+QByteArray plistDocument(const QMap<QString, QString>& strings);
+
+// Which release of the system a volume holds, as its SystemVersion.plist names it.
+struct SystemRelease {
+    QString productVersion; // "10.8.2"
+    QString buildVersion;   // "12C60"; empty when the file names none
+    bool operator==(const SystemRelease&) const = default;
+};
+
+// Empty unless the document has a ProductVersion.
+std::optional<SystemRelease> systemReleaseFromPlist(const QByteArray& plistXml);

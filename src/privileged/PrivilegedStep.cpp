@@ -1,6 +1,7 @@
 #include "PrivilegedStep.h"
 
 #include "AuthorizationShell.h"
+#include "WritableDestination.h"
 #include "platform/Dialogs.h"
 #include "platform/ItemExists.h"
 #include "platform/MissingObject.h"
@@ -52,6 +53,12 @@ QString causeOf(const CommandEnd& end)
 QCoro::Task<StepOutcome> runPrivilegedStep(AuthorizationShell& shell, StepVariant variant, StepPlan plan)
 {
     const WorkStages::Scope stage(WorkStages::Step);
+    if (const auto readOnly = readOnlyRefusal(plan.destination)) {
+        co_await platform().dialogs.messageBox(*readOnly);
+        if (resolvesAndExists(plan.staged))
+            plan.staged.remove();
+        co_return StepOutcome::Failed;
+    }
     const QList<QByteArray> arguments{QByteArrayLiteral("-f"), sourceBytes(plan.source),
                                       destinationBytes(plan.destination, plan.source)};
     const bool started = co_await shell.AuthorizeAndExecute(variant.command, arguments);

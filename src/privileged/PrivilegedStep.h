@@ -65,7 +65,8 @@ inline constexpr std::chrono::milliseconds kCommandEndLimit{30000};
 // destination as its path inside the volume, through the window's channel; then the fixed wait
 // and the wait for the command's end, or the failure messages and the deletion of the staged
 // file. A folder destination is named with the file it receives, so that the launcher is asked
-// for exactly the file that changes and the password dialog names it.
+// for exactly the file that changes and the password dialog names it. A destination on a
+// read-only file system is reported instead, before any password is asked, and nothing is run.
 QCoro::Task<StepOutcome> runPrivilegedStep(AuthorizationShell& shell, StepVariant variant, StepPlan plan);
 
 // The fallback's step: as runPrivilegedStep, but skipped when the body never computed a source

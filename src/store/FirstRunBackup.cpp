@@ -1,5 +1,6 @@
 #include "FirstRunBackup.h"
 
+#include "BackupOrigin.h"
 #include "SubfolderDeleteLoop.h"
 #include "platform/ItemExists.h"
 #include "ThreeAttempts.h"
@@ -35,12 +36,6 @@ QCoro::Task<> copyInto(FileHandle file, FileHandle folder)
     co_await withThreeAttempts(std::move(step), std::move(check));
 }
 
-QCoro::Task<> removeWithContent(FileHandle item)
-{
-    co_await subfolderDeleteLoop(item);
-    item.remove();
-}
-
 } // namespace
 
 FirstRunBackup::FirstRunBackup(const ArtworkLocations& locations)
@@ -73,10 +68,18 @@ QCoro::Task<> FirstRunBackup::removeLeftovers()
     const FileHandle building = m_locations.buildingFolder();
     if (building.exists())
         co_await removeWithContent(building);
+    // A fresh backup that did not get put in place; the working folder it was to replace, or the
+    // one set aside, still holds every backup.
+    const FileHandle fresh = m_locations.freshFolder();
+    if (fresh.exists())
+        co_await removeWithContent(fresh);
     const FileHandle working = m_locations.workingFolder();
     if (!working.isFolder())
         co_return;
     for (const FileHandle& folder : working.entries()) {
+        // The record is written the same way as a copy, next to the folders.
+        if (!folder.isFolder() && folder.name().startsWith(QLatin1String(kUnfinishedCopyPrefix)))
+            folder.remove();
         if (!folder.isFolder())
             continue;
         for (const FileHandle& item : folder.entries()) {
@@ -96,7 +99,7 @@ bool FirstRunBackup::earlierBackupWaiting() const
     return resolvesAndExists(earlier);
 }
 
-QCoro::Task<> FirstRunBackup::copyBackup(FileHandle building)
+QCoro::Task<> FirstRunBackup::buildWorkingFolder(FileHandle building, QString taken)
 {
     co_await createFolder(building);
     for (const QString& name : kWorkingSubfolders) {
@@ -109,6 +112,12 @@ QCoro::Task<> FirstRunBackup::copyBackup(FileHandle building)
     const FileHandle logoFile = m_locations.logoFile();
     const FileHandle logoFolder = building.child(WorkingNames::LogoApple);
     co_await copyInto(logoFile, logoFolder);
+    // Written with the backups, so a working folder in place always says where they came from.
+    const FileHandle record = building.child(WorkingNames::OriginRecord);
+    const BackupOrigin origin = BackupOrigin::current(platform().system);
+    std::function<void()> step = [record, origin, taken] { origin.write(record, taken); };
+    std::function<bool()> check = [record] { return resolvesAndExists(record); };
+    co_await withThreeAttempts(std::move(step), std::move(check));
 }
 
 bool FirstRunBackup::isWhole(const FileHandle& building) const
@@ -120,7 +129,8 @@ bool FirstRunBackup::isWhole(const FileHandle& building) const
     }
     const FileHandle image = building.child(WorkingNames::DesktopApple).child(m_locations.imageFile().name());
     const FileHandle logo = building.child(WorkingNames::LogoApple).child(m_locations.logoFile().name());
-    return image.exists() && logo.exists();
+    const FileHandle record = building.child(WorkingNames::OriginRecord);
+    return image.exists() && logo.exists() && resolvesAndExists(record);
 }
 
 QCoro::Task<bool> FirstRunBackup::placeWorkingFolder()
@@ -153,7 +163,7 @@ QCoro::Task<bool> FirstRunBackup::takeBackup()
     bool resolved = true;
     try {
         const FileHandle building = m_locations.buildingFolder();
-        co_await copyBackup(building);
+        co_await buildWorkingFolder(building, QStringLiteral("first start"));
         if (!earlierBackupWaiting())
             co_await placeWorkingFolder();
     } catch (const MissingObject&) {
@@ -225,6 +235,18 @@ QCoro::Task<bool> FirstRunBackup::takeOverEarlierBackup()
 
 QCoro::Task<> FirstRunBackup::ensureArtFileBackup()
 {
+    const auto origin = BackupOrigin::read(m_locations.originRecord());
+    if (origin && !origin->sameSystemAs(BackupOrigin::current(platform().system)))
+        co_return;
     if (!m_locations.imageBackup().exists())
         co_await copyInto(m_locations.imageFile(), m_locations.desktopApple());
+}
+
+void FirstRunBackup::adoptRecordless()
+{
+    // A folder without backups has nothing to say where they came from, and is left alone.
+    const FileHandle record = m_locations.originRecord();
+    const bool holdsBackups = resolvesAndExists(m_locations.desktopApple()) || resolvesAndExists(m_locations.logoApple());
+    if (!record.isEmpty() && holdsBackups && !record.exists())
+        BackupOrigin::current(platform().system).write(record, QStringLiteral("adopted"));
 }

@@ -36,15 +36,25 @@ public:
 
     // Copies the system art file into the image backup folder if it is not there yet; run at
     // every start on art-file systems. Throws MissingObject when a path cannot be resolved.
+    // Backups of another volume or build are left as they are: the set would mix two systems.
     QCoro::Task<> ensureArtFileBackup();
+
+    // Gives a working folder with backups that a build of the program without origin records
+    // left the record of the volume it is opened on. Throws MissingObject when the Library cannot be resolved.
+    void adoptRecordless();
+
+    // Builds a whole working folder in folder: its four folders, copies of the system's image and
+    // logo, and the record of where they came from, taken as the record says ("first start",
+    // "fresh backup"). Throws MissingObject when a path cannot be resolved.
+    QCoro::Task<> buildWorkingFolder(FileHandle folder, QString taken);
+    // Whether folder holds everything buildWorkingFolder() makes.
+    bool isWhole(const FileHandle& folder) const;
 
     // The problem number a failed takeBackup() shows for this system version code.
     static QString failureProblem(qint32 code);
     static QString takeOverFailureProblem();
 
 private:
-    QCoro::Task<> copyBackup(FileHandle building);
-    bool isWhole(const FileHandle& building) const;
     // Renames the built folder into place when its backups are whole; otherwise removes it, so
     // the next start tries again. True when the working folder is now in place.
     QCoro::Task<bool> placeWorkingFolder();

@@ -20,3 +20,9 @@ QCoro::Task<> subfolderDeleteLoop(FileHandle folder)
         co_await platform().scheduler.yield();
     }
 }
+
+QCoro::Task<> removeWithContent(FileHandle item)
+{
+    co_await subfolderDeleteLoop(item);
+    item.remove();
+}

@@ -25,6 +25,7 @@
 #include "app/StartupFailure.h"
 #include "app/VersionGate.h"
 #include "artwork/CurrentArtworkPreview.h"
+#include "jobs/FreshBackupTh.h"
 #include "jobs/NoLogoTh.h"
 #include "jobs/ReSetTh.h"
 #include "jobs/SetTh.h"
@@ -448,8 +449,20 @@ void MainWin::PushButton2_Action()
 void MainWin::AddMenuHandlers()
 {
     connect(MenuBar1::instance().AboutScenevaMenu(), &QAction::triggered, this, &MainWin::AboutScenevaMenu_Action);
+    connect(MenuBar1::instance().FreshBackupMenu(), &QAction::triggered, this, &MainWin::FreshBackupMenu_Action);
     connect(MenuBar1::instance().PreviewLoginWindowMenu(), &QAction::triggered, this,
             &MainWin::PreviewLoginWindowMenu_Action);
+}
+
+void MainWin::FreshBackupMenu_Action()
+{
+    startJob(FreshBackupTh);
+}
+
+void MainWin::showVolume(const QString& name, const QString& productVersion)
+{
+    const QString version = productVersion.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(productVersion);
+    setWindowTitle(QStringLiteral("Sceneva — %1%2").arg(name, version));
 }
 
 void MainWin::AboutScenevaMenu_Action()
@@ -526,6 +539,8 @@ QCoro::Task<> MainWin::openSequence()
     // The working folder is the only record that the backup was taken. (No switch: GCC 12 fails
     // with an internal error on awaits inside one.)
     const bool firstStart = !at.workingFolder().exists();
+    if (!firstStart)
+        backups.adoptRecordless();
     bool goOn = true;
     if (SysVer == SystemCode::MountainLion || SysVer == SystemCode::Lion74) {
         const bool mountainLion = SysVer == SystemCode::MountainLion;

@@ -79,6 +79,11 @@ public:
 
     void AddMenuHandlers();
     void AboutScenevaMenu_Action();
+    void FreshBackupMenu_Action();
+
+    // The title names the volume the window works on, e.g. "Sceneva — Macintosh HD (10.8.2)".
+    void showVolume(const QString& name, const QString& productVersion);
+
     // Shows the target's login window with the current artwork and what was dropped; nothing
     // before the version gate has decided which system it is.
     void PreviewLoginWindowMenu_Action();

@@ -52,6 +52,13 @@ void MenuBar1::Untitled0()
                               QAction::AboutRole);
     m_Sep = m_Sceneva->addSeparator();
     m_Sep->setObjectName(QStringLiteral("Sep"));
+
+    // Off the Mac a volume outlives system updates, after which its first backup is no longer
+    // the system's own artwork.
+    m_FreshBackupMenu = item(m_Sceneva, QStringLiteral("Take Fresh Backup…"), "FreshBackupMenu", "", QAction::NoRole);
+    m_Sep2 = m_Sceneva->addSeparator();
+    m_Sep2->setObjectName(QStringLiteral("Sep2"));
+
     // Spelled out: the platform themes without an X11 key scheme have no binding for
     // QKeySequence::Quit.
     m_FileQuit = item(m_Sceneva, QStringLiteral("Quit"), "FileQuit", "Ctrl+Q", QAction::QuitRole);

@@ -6,8 +6,8 @@ class QAction;
 class QMenu;
 class QMenuBar;
 
-// The program's menu: "About Sceneva ...", a separator and "Quit", and a "View" menu with
-// "Preview Login Window". Linux has no
+// The program's menu: "About Sceneva ...", a separator, "Take Fresh Backup…", a separator and
+// "Quit", and a "View" menu with "Preview Login Window". Linux has no
 // application menu, so the menu the Mac would show under the program's name is an ordinary
 // menu titled "Sceneva". A QMenuBar belongs to one window, so every window that shows the
 // menu bar adds these shared menus to its own bar; the actions, and so their shortcuts, are the
@@ -23,6 +23,8 @@ public:
     QMenu* Sceneva() const { return m_Sceneva; }
     QAction* AboutScenevaMenu() const { return m_AboutScenevaMenu; }
     QAction* Sep() const { return m_Sep; }
+    QAction* FreshBackupMenu() const { return m_FreshBackupMenu; }
+    QAction* Sep2() const { return m_Sep2; }
     QAction* FileQuit() const { return m_FileQuit; }
     QMenu* View() const { return m_View; }
     QAction* PreviewLoginWindowMenu() const { return m_PreviewLoginWindowMenu; }
@@ -39,6 +41,8 @@ private:
     QMenu* m_Sceneva = nullptr;
     QAction* m_AboutScenevaMenu = nullptr;
     QAction* m_Sep = nullptr;
+    QAction* m_FreshBackupMenu = nullptr;
+    QAction* m_Sep2 = nullptr;
     QAction* m_FileQuit = nullptr;
     QMenu* m_View = nullptr;
     QAction* m_PreviewLoginWindowMenu = nullptr;

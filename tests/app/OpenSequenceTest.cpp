@@ -45,7 +45,8 @@ QStringList firstRunTree(const Scene& scene, bool withPreviewStaging = true)
     QStringList items{QStringLiteral("DefaultDesktop__Apple/"),
                       QStringLiteral("DefaultDesktop__Apple/") + fileName(g.image),
                       QStringLiteral("DefaultDesktop__Temp/"), QStringLiteral("DefaultLogo__Apple/"),
-                      QStringLiteral("DefaultLogo__Apple/") + fileName(g.logo), QStringLiteral("DefaultLogo__Temp/")};
+                      QStringLiteral("DefaultLogo__Apple/") + fileName(g.logo), QStringLiteral("DefaultLogo__Temp/"),
+                      QStringLiteral("BackupOrigin.plist")};
     if (!g.previewEntry.isEmpty() && withPreviewStaging) {
         const Unpacked unpacked(scene.system(kArtFile));
         items << QStringLiteral("DefaultDesktop__Temp/SArtFile.bin") << QStringLiteral("DefaultDesktop__Temp/files/")

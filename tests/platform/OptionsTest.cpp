@@ -52,6 +52,31 @@ private slots:
             QCOMPARE(QByteArray::fromStdString(options->host.home.native()), home);
     }
 
+    // Only a folder given on the command line is taken as it is: without --root the start looks
+    // for the Mac volume, without --home each volume gets its own.
+    void whichFoldersWereGiven_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<bool>("rootGiven");
+        QTest::addColumn<bool>("homeGiven");
+        QTest::newRow("none") << QStringList() << false << false;
+        QTest::newRow("root") << QStringList{QStringLiteral("--root"), QStringLiteral("/mnt/mac")} << true << false;
+        QTest::newRow("home") << QStringList{QStringLiteral("--home=/h")} << false << true;
+        QTest::newRow("root /, home") << QStringList{QStringLiteral("--root=/"), QStringLiteral("--home"), QStringLiteral("/h")}
+                                      << true << true;
+    }
+    void whichFoldersWereGiven()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(bool, rootGiven);
+        QFETCH(bool, homeGiven);
+        QString error;
+        const auto options = parseOptions(QStringList{QStringLiteral("sceneva")} + arguments, &error);
+        QVERIFY2(options, qPrintable(error));
+        QCOMPARE(options->rootGiven, rootGiven);
+        QCOMPARE(options->homeGiven, homeGiven);
+    }
+
     void ownExecutableIsThisProgram()
     {
         const fs::path self = ownExecutable();

@@ -11,8 +11,12 @@
 #include <QTemporaryDir>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QDir>
 #include <QTest>
 #include <QTimer>
+#include <filesystem>
+#include <memory>
+#include <optional>
 #include <algorithm>
 #include <functional>
 
@@ -129,6 +133,101 @@ private slots:
         QTimer::singleShot(0, dialog, [&answer, dialog, path] { answer(dialog, path); });
         QVERIFY(awaitTask(std::move(task), 5000));
         QCOMPARE(result, chosen ? path : QString());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!QApplication::activeModalWidget());
+    }
+
+    // The question before a step the user must mean: only its own button says yes; Cancel, Escape,
+    // Return (Cancel is the default) and closing the box all say no.
+    void confirmSaysYesOnlyForItsButton_data()
+    {
+        QTest::addColumn<Dismiss>("answer");
+        QTest::addColumn<bool>("expected");
+        QTest::newRow("accept clicked") << Dismiss([](QMessageBox* box) {
+            for (QAbstractButton* button : box->buttons()) {
+                if (button->text() == u"Take Fresh Backup")
+                    button->click();
+            }
+        }) << true;
+        QTest::newRow("Cancel clicked") << Dismiss([](QMessageBox* box) { box->button(QMessageBox::Cancel)->click(); })
+                                        << false;
+        QTest::newRow("Return") << Dismiss([](QMessageBox* box) { QTest::keyClick(box, Qt::Key_Return); }) << false;
+        QTest::newRow("Escape") << Dismiss([](QMessageBox* box) { QTest::keyClick(box, Qt::Key_Escape); }) << false;
+        QTest::newRow("closed") << Dismiss([](QMessageBox* box) { box->close(); }) << false;
+        QTest::newRow("deleted while open") << Dismiss([](QMessageBox* box) { delete box; }) << false;
+    }
+    void confirmSaysYesOnlyForItsButton()
+    {
+        QFETCH(Dismiss, answer);
+        QFETCH(bool, expected);
+        QtDialogs dialogs;
+        int ticks = 0;
+        QTimer ticker;
+        connect(&ticker, &QTimer::timeout, [&ticks] { ++ticks; });
+        ticker.start(1);
+        QCoro::Task<bool> task = dialogs.confirm(QStringLiteral("Back up?"), QStringLiteral("Take Fresh Backup"));
+        auto result = std::make_shared<std::optional<bool>>();
+        auto caller = [](QCoro::Task<bool> inner, std::shared_ptr<std::optional<bool>> out) -> QCoro::Task<> {
+            *out = co_await std::move(inner);
+        }(std::move(task), result);
+        QTRY_VERIFY(openBox());
+        QMessageBox* box = openBox();
+        QCOMPARE(box->text(), QStringLiteral("Back up?"));
+        QVERIFY(box->isModal());
+        const int ticksBefore = ticks;
+        QTRY_VERIFY(ticks > ticksBefore + 2);
+        QVERIFY(!result->has_value());
+        QTimer::singleShot(0, box, [&answer, box] { answer(box); });
+        QVERIFY(awaitTask(std::move(caller), 5000));
+        QCOMPARE(result->value_or(!expected), expected);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(boxesLeft(), 0);
+    }
+
+    // The real folder dialog: the folder the user picks comes back as its path; a cancel or a
+    // closed dialog comes back empty; the program's timers turn while it is open.
+    void chooseFolderGivesTheFolderOrNothing_data()
+    {
+        QTest::addColumn<bool>("pick");
+        QTest::newRow("folder picked") << true;
+        QTest::newRow("cancelled") << false;
+    }
+    void chooseFolderGivesTheFolderOrNothing()
+    {
+        QFETCH(bool, pick);
+        QTemporaryDir dir;
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("Macintosh HD")));
+        const QString folder = dir.path() + QStringLiteral("/Macintosh HD");
+        QtDialogs dialogs;
+        int ticks = 0;
+        QTimer ticker;
+        connect(&ticker, &QTimer::timeout, [&ticks] { ++ticks; });
+        ticker.start(1);
+        auto result = std::make_shared<std::optional<std::optional<std::filesystem::path>>>();
+        auto caller = [](Dialogs& dialogs, auto out) -> QCoro::Task<> {
+            *out = co_await dialogs.chooseFolder(QStringLiteral("Choose"));
+        }(dialogs, result);
+        QFileDialog* dialog = nullptr;
+        QTRY_VERIFY((dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())));
+        QCOMPARE(dialog->fileMode(), QFileDialog::Directory);
+        const int ticksBefore = ticks;
+        QTRY_VERIFY(ticks > ticksBefore + 2);
+        QVERIFY(!result->has_value());
+        QTimer::singleShot(0, dialog, [dialog, pick, folder] {
+            if (pick) {
+                // The user has gone into the folder and chosen it.
+                dialog->setDirectory(folder);
+                static_cast<QDialog*>(dialog)->accept();
+            } else {
+                dialog->reject();
+            }
+        });
+        QVERIFY(awaitTask(std::move(caller), 5000));
+        QVERIFY(result->has_value());
+        if (pick)
+            QCOMPARE(QString::fromStdString(result->value().value_or("").native()), folder);
+        else
+            QVERIFY(!result->value().has_value());
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(!QApplication::activeModalWidget());
     }

@@ -124,6 +124,30 @@ QCoro::Task<> RecordingDialogs::messageBox(QString text)
     co_await EventLoopYield{};
 }
 
+QCoro::Task<bool> RecordingDialogs::confirm(QString text, QString)
+{
+    questions.append(text);
+    if (log)
+        log->add(QStringLiteral("confirm ") + text);
+    co_await EventLoopYield{};
+    if (confirmAnswers.empty())
+        co_return false;
+    const bool answer = confirmAnswers.front();
+    confirmAnswers.pop_front();
+    co_return answer;
+}
+
+QCoro::Task<std::optional<std::filesystem::path>> RecordingDialogs::chooseFolder(QString)
+{
+    ++folderDialogs;
+    co_await EventLoopYield{};
+    if (folderAnswers.empty())
+        co_return std::nullopt;
+    auto answer = folderAnswers.front();
+    folderAnswers.pop_front();
+    co_return answer;
+}
+
 QCoro::Task<QString> RecordingDialogs::saveFileName(QString caption, QString suggestedName)
 {
     saveQuestions.append(caption + u'|' + suggestedName);

@@ -15,6 +15,9 @@
 #include <QStringList>
 #include <QUrl>
 #include <coroutine>
+#include <deque>
+#include <filesystem>
+#include <optional>
 #include <map>
 #include <set>
 
@@ -56,19 +59,26 @@ private:
     QObject m_context; // ends a pending pump together with the scheduler
 };
 
-// Captures every message box text and quit request instead of showing anything.
+// Captures every message box text and quit request instead of showing anything; answers
+// questions and folder dialogs from a script (no answer left: declined, cancelled).
 class RecordingDialogs : public Dialogs {
 public:
     QCoro::Task<> messageBox(QString text) override;
     // Answers with the next of saveAnswers (cancelled, "", when none is left).
     QCoro::Task<QString> saveFileName(QString caption, QString suggestedName) override;
     void quit() override { ++quitRequests; }
+    QCoro::Task<bool> confirm(QString text, QString accept) override;
+    QCoro::Task<std::optional<std::filesystem::path>> chooseFolder(QString caption) override;
 
     QStringList messages;
+    QStringList questions;
     QStringList saveAnswers;
     QStringList saveQuestions; // each caption and suggested name, as "CAPTION|NAME"
     int quitRequests = 0;
-    TestLog* log = nullptr; // each message as "message TEXT"; quits are only counted
+    int folderDialogs = 0;
+    std::deque<bool> confirmAnswers;
+    std::deque<std::optional<std::filesystem::path>> folderAnswers;
+    TestLog* log = nullptr; // each message as "message TEXT", each question as "confirm TEXT"
 };
 
 class RecordingDesktop : public Desktop {

@@ -306,7 +306,7 @@ private slots:
         QVERIFY(opened.at(0) != opened.at(1));
     }
 
-    void menuHoldsAboutSeparatorAndQuitInOrder()
+    void menuHoldsAboutFreshBackupAndQuitInOrder()
     {
         MainWin* window = m_fixture->openMainWin();
         QVERIFY(window);
@@ -314,15 +314,18 @@ private slots:
         QCOMPARE(menuBar.Sceneva()->title(), QStringLiteral("Sceneva"));
 
         const QList<QAction*> items = menuBar.Sceneva()->actions();
-        QCOMPARE(items.size(), 3);
+        QCOMPARE(items.size(), 5);
         QCOMPARE(items.at(0)->objectName(), QStringLiteral("AboutScenevaMenu"));
         QCOMPARE(items.at(0)->text(), QStringLiteral("About Sceneva ..."));
         QCOMPARE(items.at(0)->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_I));
         QCOMPARE(items.at(1)->objectName(), QStringLiteral("Sep"));
         QVERIFY(items.at(1)->isSeparator());
-        QCOMPARE(items.at(2)->objectName(), QStringLiteral("FileQuit"));
-        QCOMPARE(items.at(2)->text(), QStringLiteral("Quit"));
-        QCOMPARE(items.at(2)->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
+        QCOMPARE(items.at(2)->objectName(), QStringLiteral("FreshBackupMenu"));
+        QCOMPARE(items.at(2)->text(), QStringLiteral("Take Fresh Backup…"));
+        QVERIFY(items.at(3)->isSeparator());
+        QCOMPARE(items.at(4)->objectName(), QStringLiteral("FileQuit"));
+        QCOMPARE(items.at(4)->text(), QStringLiteral("Quit"));
+        QCOMPARE(items.at(4)->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
         for (QAction* item : items)
             QVERIFY(item->isEnabled());
 

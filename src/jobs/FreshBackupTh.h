@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QCoro/QCoroTask>
+
+class MainWin;
+
+// The menu's fresh backup: after a confirmation that says why, backs up the artwork the system
+// shows now in place of the first backup, which is kept aside under a dated name; then the
+// previews are drawn anew. Declined, it changes nothing.
+QCoro::Task<> FreshBackupTh(MainWin& window);
+
+// What the confirmation asks.
+QString freshBackupQuestion();

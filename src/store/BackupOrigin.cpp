@@ -1,0 +1,85 @@
+#include "BackupOrigin.h"
+
+#include "platform/ItemExists.h"
+#include "platform/SystemInfo.h"
+#include "platform/SystemVersion.h"
+
+#include <QMap>
+
+namespace {
+
+// A real record is a few hundred bytes.
+constexpr qint64 kMaxRecordBytes = 64 * 1024;
+
+const QString kKey = QStringLiteral("VolumeKey");
+const QString kName = QStringLiteral("VolumeName");
+const QString kVersion = QStringLiteral("ProductVersion");
+const QString kBuild = QStringLiteral("ProductBuildVersion");
+const QString kTaken = QStringLiteral("Taken");
+
+} // namespace
+
+BackupOrigin BackupOrigin::current(SystemInfo& system)
+{
+    const auto release = system.systemRelease();
+    return {system.volumeKey(), system.volumeName(), release ? release->productVersion : QString(),
+            release ? release->buildVersion : QString()};
+}
+
+bool BackupOrigin::sameSystemAs(const BackupOrigin& other) const
+{
+    return volumeKey == other.volumeKey && productVersion == other.productVersion
+           && buildVersion == other.buildVersion;
+}
+
+QString BackupOrigin::description() const
+{
+    const QString build = buildVersion.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(buildVersion);
+    return QStringLiteral("“%1” (%2), Mac OS X %3%4").arg(volumeName, volumeKey, productVersion, build);
+}
+
+QByteArray BackupOrigin::toRecord(const QString& taken) const
+{
+    return plistDocument({{kKey, volumeKey},
+                          {kName, volumeName},
+                          {kVersion, productVersion},
+                          {kBuild, buildVersion},
+                          {kTaken, taken}});
+}
+
+std::optional<BackupOrigin> BackupOrigin::read(const FileHandle& record)
+{
+    const auto content = resolvesAndExists(record) ? record.readAll(kMaxRecordBytes) : std::nullopt;
+    const auto strings = content ? plistStrings(*content) : std::nullopt;
+    if (!strings || !strings->contains(kKey) || !strings->contains(kVersion) || !strings->contains(kBuild))
+        return std::nullopt;
+    return BackupOrigin{strings->value(kKey), strings->value(kName), strings->value(kVersion),
+                        strings->value(kBuild)};
+}
+
+bool BackupOrigin::write(const FileHandle& record, const QString& taken) const
+{
+    return record.writeWhole(toRecord(taken));
+}
+
+std::optional<QString> restoreRefusal(const FileHandle& record, SystemInfo& system)
+{
+    const BackupOrigin now = BackupOrigin::current(system);
+    if (!resolvesAndExists(record)) {
+        // Adopted again, as the start would have done, so the record is there from now on.
+        if (!record.isEmpty())
+            now.write(record, QStringLiteral("adopted"));
+        return std::nullopt;
+    }
+    const auto origin = BackupOrigin::read(record);
+    if (origin && origin->sameSystemAs(now))
+        return std::nullopt;
+    const QString from = origin ? origin->description()
+                                : QStringLiteral("unknown: its record cannot be read (%1)").arg(record.displayPath());
+    return QStringLiteral("The original artwork cannot be restored here: its backup was taken from another "
+                          "volume or another system build, and would replace this system's own artwork.\n\n"
+                          "The backup came from: %1\nFound now: %2\n\n"
+                          "Nothing was changed. If the artwork shown now is this system's own (after a system "
+                          "update it is), choose “Take Fresh Backup…” in the Sceneva menu to back it up.")
+        .arg(from, now.description());
+}

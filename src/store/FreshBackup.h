@@ -1,0 +1,30 @@
+#pragma once
+
+#include "platform/FileHandle.h"
+
+#include <QCoro/QCoroTask>
+#include <QDateTime>
+#include <optional>
+
+class ArtworkLocations;
+
+// A new backup of the artwork the system shows now, for when the first one no longer belongs to
+// it (after a system update the current artwork is the new system's own). The new working folder
+// is built whole beside the old one; then the old one, with every backup in it, is set aside
+// under a dated name, and the new one takes its place. Nothing is ever deleted but the old
+// folder's staging scratch.
+class FreshBackup {
+public:
+    explicit FreshBackup(const ArtworkLocations& locations);
+
+    // The folder the old backups were set aside in; empty when no fresh backup could be taken,
+    // and the old working folder is then as it was. Throws MissingObject when a path cannot be
+    // resolved.
+    QCoro::Task<std::optional<FileHandle>> take(QDateTime now);
+
+    // "com.dravik.sceneva-2026-12-13-075512", and "-2", "-3" ... after it for a name taken.
+    static QString asideName(const QDateTime& when, int attempt);
+
+private:
+    const ArtworkLocations& m_locations;
+};

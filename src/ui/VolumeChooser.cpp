@@ -1,0 +1,163 @@
+#include "VolumeChooser.h"
+
+#include "platform/Dialogs.h"
+#include "platform/Platform.h"
+#include "platform/SystemInfo.h"
+
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLocale>
+#include <QPointer>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+enum Column { NameColumn, SystemColumn, MountColumn, FreeColumn, AccessColumn, Columns };
+
+QString systemText(const SystemRelease& release)
+{
+    const QString build = release.buildVersion.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(release.buildVersion);
+    return QStringLiteral("Mac OS X %1%2").arg(release.productVersion, build);
+}
+
+QString freeSpaceText(const VolumeCandidate& candidate)
+{
+    return candidate.state ? QLocale().formattedDataSize(qint64(candidate.state->freeBytes)) : QStringLiteral("?");
+}
+
+} // namespace
+
+QString VolumeChooser::noVolumeText()
+{
+    return QStringLiteral("No Mac OS X 10.5–10.8 system volume is mounted.\n\n"
+                          "Mount the Mac's disk first, for example: "
+                          "sudo mount -t hfsplus -o force,rw /dev/sdb2 /mnt/mac");
+}
+
+QString VolumeChooser::noSystemText(const QString& folder)
+{
+    return QStringLiteral("The folder “%1” holds no Mac OS X 10.5–10.8 system.\n\n"
+                          "Choose the folder that holds the Mac's System folder: the top of its mounted "
+                          "volume.")
+        .arg(folder);
+}
+
+VolumeChooser::VolumeChooser(std::vector<VolumeCandidate> candidates)
+    : m_candidates(std::move(candidates))
+{
+    setObjectName(QStringLiteral("VolumeChooser"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(QStringLiteral("Sceneva"));
+    auto* layout = new QVBoxLayout(this);
+
+    m_explanation = new QLabel(this);
+    m_explanation->setObjectName(QStringLiteral("Explanation"));
+    m_explanation->setWordWrap(true);
+    m_explanation->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    layout->addWidget(m_explanation);
+
+    m_volumes = new QTreeWidget(this);
+    m_volumes->setObjectName(QStringLiteral("Volumes"));
+    m_volumes->setRootIsDecorated(false);
+    m_volumes->setColumnCount(Columns);
+    m_volumes->setHeaderLabels({QStringLiteral("Volume"), QStringLiteral("System"), QStringLiteral("Mount point"),
+                                QStringLiteral("Free space"), QStringLiteral("Access")});
+    for (const VolumeCandidate& candidate : m_candidates) {
+        auto* row = new QTreeWidgetItem(m_volumes);
+        row->setText(NameColumn, candidate.name);
+        row->setText(SystemColumn, systemText(candidate.release));
+        row->setText(MountColumn, QString::fromLocal8Bit(candidate.root.c_str()));
+        row->setText(FreeColumn, freeSpaceText(candidate));
+        row->setTextAlignment(FreeColumn, Qt::AlignRight | Qt::AlignVCenter);
+        // Shown, since its artwork can be looked at but not changed until it is remounted.
+        row->setText(AccessColumn, candidate.readOnly() ? QStringLiteral("Read-only") : QStringLiteral("Writable"));
+    }
+    m_volumes->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    layout->addWidget(m_volumes);
+
+    auto* buttons = new QHBoxLayout;
+    m_chooseFolder = new QPushButton(QStringLiteral("Choose Folder…"), this);
+    m_chooseFolder->setObjectName(QStringLiteral("ChooseFolderButton"));
+    m_quit = new QPushButton(QStringLiteral("Quit"), this);
+    m_quit->setObjectName(QStringLiteral("QuitButton"));
+    m_open = new QPushButton(QStringLiteral("Open"), this);
+    m_open->setObjectName(QStringLiteral("OpenButton"));
+    buttons->addWidget(m_chooseFolder);
+    buttons->addStretch();
+    buttons->addWidget(m_quit);
+    buttons->addWidget(m_open);
+    layout->addLayout(buttons);
+
+    if (m_candidates.empty()) {
+        m_explanation->setText(noVolumeText());
+        m_volumes->hide();
+        m_open->hide();
+        m_chooseFolder->setDefault(true);
+    } else {
+        m_explanation->setText(QStringLiteral("Several Mac OS X system volumes are mounted. Choose the one to work on:"));
+        m_volumes->setCurrentItem(m_volumes->topLevelItem(0));
+        m_open->setDefault(true);
+    }
+    resize(m_candidates.empty() ? QSize(520, 160) : QSize(720, 280));
+
+    connect(m_open, &QPushButton::clicked, this, &VolumeChooser::openSelected);
+    connect(m_volumes, &QTreeWidget::itemActivated, this, &VolumeChooser::openSelected);
+    connect(m_chooseFolder, &QPushButton::clicked, this, [this] { chooseFolder(); });
+    connect(m_quit, &QPushButton::clicked, this, &QWidget::close);
+}
+
+void VolumeChooser::openSelected()
+{
+    const int row = m_volumes->indexOfTopLevelItem(m_volumes->currentItem());
+    if (row >= 0 && size_t(row) < m_candidates.size())
+        choose(m_candidates[size_t(row)].root);
+}
+
+QCoro::Task<> VolumeChooser::chooseFolder()
+{
+    // One dialog at a time; a second click while it is open changes nothing.
+    if (m_asking || m_done)
+        co_return;
+    m_asking = true;
+    const QPointer<VolumeChooser> self(this);
+    const auto folder = co_await platform().dialogs.chooseFolder(QStringLiteral("Choose the Mac volume's folder"));
+    // The user may have quit meanwhile.
+    if (!self)
+        co_return;
+    m_asking = false;
+    if (!folder || m_done)
+        co_return;
+    if (VolumeFinder::probe(*folder, platform().system.volumes())) {
+        choose(*folder);
+        co_return;
+    }
+    m_asking = true;
+    co_await platform().dialogs.messageBox(noSystemText(QString::fromLocal8Bit(folder->c_str())));
+    if (self)
+        m_asking = false;
+}
+
+void VolumeChooser::choose(const std::filesystem::path& root)
+{
+    if (m_done)
+        return;
+    m_done = true;
+    // The main window opens first: the program would end when its last window closed.
+    emit chosen(root);
+    close();
+}
+
+void VolumeChooser::closeEvent(QCloseEvent* event)
+{
+    // Closing the window, or Quit, before a volume was chosen ends the program: there is nothing
+    // to work on.
+    if (!m_done) {
+        m_done = true;
+        platform().dialogs.quit();
+    }
+    event->accept();
+}

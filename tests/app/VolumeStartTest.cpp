@@ -1,0 +1,570 @@
+// A start as a user makes it off the Mac: without --root the program finds the mounted Mac
+// volume or lets the user choose one; without --home every volume keeps its own backups; a
+// backup never goes back onto another volume or another system build; and a read-only volume is
+// named as such before any password. The volumes are real mounts the test makes as root.
+
+#include "support/AwaitTask.h"
+#include "support/DemoVolume.h"
+#include "support/DrainEvents.h"
+#include "support/TestFiles.h"
+#include "support/TestMounts.h"
+#include "support/TestPlatform.h"
+#include "support/VersionScenes.h"
+#include "support/WindowIdle.h"
+
+#include "app/Startup.h"
+#include "jobs/FreshBackupTh.h"
+#include "platform/HomeLock.h"
+#include "platform/SystemVersion.h"
+#include "ui/BuiltinPictures.h"
+#include "ui/MainWin.h"
+#include "ui/ProgressWheel.h"
+#include "ui/MenuBar1.h"
+#include "ui/VolumeChooser.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCryptographicHash>
+#include <QLabel>
+#include <QProcess>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTabWidget>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTreeWidget>
+
+#include <memory>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kStartLimitMs = 20000;
+constexpr int kJobLimitMs = 20000;
+
+VolumeChooser* findChooser()
+{
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (auto* chooser = qobject_cast<VolumeChooser*>(window); chooser && chooser->isVisible())
+            return chooser;
+    }
+    return nullptr;
+}
+
+// Working folders go under a data folder of the test's own, as $XDG_DATA_HOME.
+class DataHome {
+public:
+    DataHome()
+        : m_before(qgetenv("XDG_DATA_HOME"))
+        , m_had(qEnvironmentVariableIsSet("XDG_DATA_HOME"))
+    {
+        qputenv("XDG_DATA_HOME", m_dir.path().toLocal8Bit());
+    }
+    ~DataHome()
+    {
+        if (m_had)
+            qputenv("XDG_DATA_HOME", m_before);
+        else
+            qunsetenv("XDG_DATA_HOME");
+    }
+    QString volumes() const { return m_dir.path() + QStringLiteral("/sceneva/volumes"); }
+    QStringList keys() const { return QDir(volumes()).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name); }
+
+private:
+    QTemporaryDir m_dir;
+    QByteArray m_before;
+    bool m_had;
+};
+
+// One in-process start on the recording platform. Its windows go before the platform they use.
+class Start {
+public:
+    // root empty: the program's default, "/"; mountInfo: the mount table it looks in.
+    Start(const QString& root, const QString& home, const QString& mountInfo = {})
+    {
+        HostOptions options = TestPlatform::optionsFor(root.isEmpty() ? QStringLiteral("/") : root, home);
+        if (!mountInfo.isEmpty())
+            options.mountInfo = mountInfo.toStdString();
+        BuiltinPictures::resetForTesting();
+        m_test = std::make_unique<TestPlatform>(options);
+    }
+    ~Start()
+    {
+        if (VolumeChooser* chooser = findChooser())
+            delete chooser;
+        closeMainWindows();
+        m_test.reset();
+    }
+
+    // Starts as main() does with the given choice; the main window once its open sequence has
+    // finished, or null when none opened (a chooser may be showing instead).
+    MainWin* start(StartChoice choice)
+    {
+        startProgram(choice);
+        return opened();
+    }
+    MainWin* opened()
+    {
+        MainWin* window = findMainWin();
+        if (!window)
+            return nullptr;
+        QSignalSpy finished(window, &MainWin::openSequenceFinished);
+        if (!window->isIdle() && !finished.wait(kStartLimitMs))
+            return nullptr;
+        return waitUntilIdle(window) ? window : nullptr;
+    }
+
+    bool click(MainWin* window, QPushButton* button)
+    {
+        QTest::mouseClick(button, Qt::LeftButton);
+        drainEvents();
+        return waitUntilIdle(window, kJobLimitMs);
+    }
+    bool freshBackup(MainWin* window)
+    {
+        MenuBar1::instance().FreshBackupMenu()->trigger();
+        drainEvents();
+        return waitUntilIdle(window, kJobLimitMs);
+    }
+
+    TestPlatform& test() { return *m_test; }
+    QStringList privilegedStarts() const { return m_test->log.only({QStringLiteral("privileged")}); }
+
+private:
+    std::unique_ptr<TestPlatform> m_test;
+};
+
+// A demo volume's items, written once per version and copied into each mount.
+QString demoContent(const QString& version)
+{
+    const DemoVolume& volume = pristine(version);
+    return volume.isValid() ? volume.root() : QString();
+}
+
+QString releaseOf(const QString& root)
+{
+    const auto release = systemReleaseFromPlist(bytesOf(root + u'/' + kVersionFile));
+    return release ? QStringLiteral("Mac OS X %1 (%2)").arg(release->productVersion, release->buildVersion) : QString();
+}
+
+QString productVersionOf(const QString& root)
+{
+    const auto release = systemReleaseFromPlist(bytesOf(root + u'/' + kVersionFile));
+    return release ? release->productVersion : QString();
+}
+
+QString blkidUuid(const QString& mountPoint)
+{
+    QProcess findmnt;
+    findmnt.start(QStringLiteral("findmnt"), {QStringLiteral("-n"), QStringLiteral("-o"), QStringLiteral("UUID"), mountPoint});
+    findmnt.waitForFinished(10000);
+    return QString::fromLocal8Bit(findmnt.readAll()).trimmed().toLower();
+}
+
+QString pathKey(const QString& root)
+{
+    const QByteArray canonical = QFileInfo(root).canonicalFilePath().toLocal8Bit();
+    return QStringLiteral("path-") + QString::fromLatin1(QCryptographicHash::hash(canonical, QCryptographicHash::Sha256).toHex().left(16));
+}
+
+// Another build of the same system: what a system update leaves, as far as the program can tell.
+bool updateBuild(const QString& root, const QString& build)
+{
+    QByteArray plist = bytesOf(root + u'/' + kVersionFile);
+    const auto release = systemReleaseFromPlist(plist);
+    if (!release)
+        return false;
+    plist.replace(QStringLiteral("<string>%1</string>").arg(release->buildVersion).toUtf8(),
+                  QStringLiteral("<string>%1</string>").arg(build).toUtf8());
+    return writeFile(root + u'/' + kVersionFile, plist);
+}
+
+// A valid art file with other pictures: another 10.8 system's, as an update or another Mac has.
+const QByteArray& otherArtFile()
+{
+    static const QByteArray bytes = [] {
+        const DemoVolume other(QStringLiteral("10.8.4"));
+        return other.isValid() ? bytesOf(other.root() + u'/' + kArtFile) : QByteArray();
+    }();
+    return bytes;
+}
+
+} // namespace
+
+class VolumeStartTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    // No Mac volume mounted: the window says so and how to mount one; a folder without a system
+    // gets its message and the window stays; a folder with one starts the open sequence on it.
+    void noVolumeMountedOffersAFolderOrQuit()
+    {
+        const DataHome data;
+        TestMounts mounts;
+        const QString table = mounts.folder(QStringLiteral("table")) + QStringLiteral("/mountinfo");
+        QVERIFY(mounts.writeMountInfo(table, {}));
+        const Scene scene(QStringLiteral("10.6"));
+        QVERIFY(scene.isValid());
+        const QString empty = mounts.folder(QStringLiteral("no system"));
+
+        Start start({}, {}, table);
+        start.test().dialogs.folderAnswers = {std::nullopt, empty.toStdString(), scene.root().toStdString()};
+        QVERIFY(!start.start({true, true}));
+        VolumeChooser* chooser = findChooser();
+        QVERIFY(chooser);
+        QCOMPARE(chooser->Explanation()->text(), VolumeChooser::noVolumeText());
+        QVERIFY(chooser->Explanation()->text().contains(u"mount -t hfsplus -o force,rw"));
+        QVERIFY(!chooser->Volumes()->isVisible());
+        QVERIFY(chooser->ChooseFolderButton()->isVisible());
+        QVERIFY(chooser->QuitButton()->isVisible());
+
+        // Cancelled: nothing happens.
+        QTest::mouseClick(chooser->ChooseFolderButton(), Qt::LeftButton);
+        QTRY_COMPARE(start.test().dialogs.folderDialogs, 1);
+        drainEvents();
+        QVERIFY(findChooser());
+        QVERIFY(start.test().dialogs.messages.isEmpty());
+        // A folder without a system: its message, and the window stays.
+        QTest::mouseClick(chooser->ChooseFolderButton(), Qt::LeftButton);
+        QTRY_COMPARE(start.test().dialogs.messages.size(), 1);
+        QCOMPARE(start.test().dialogs.messages.first(), VolumeChooser::noSystemText(empty));
+        drainEvents();
+        QCOMPARE(findChooser(), chooser);
+        QVERIFY(!findMainWin());
+        QCOMPARE(start.test().dialogs.quitRequests, 0);
+        // A folder with one: the open sequence runs on it, with that volume's own home.
+        QTest::mouseClick(chooser->ChooseFolderButton(), Qt::LeftButton);
+        QTRY_VERIFY(findMainWin());
+        MainWin* window = start.opened();
+        QVERIFY(window);
+        QVERIFY(!findChooser());
+        QCOMPARE(start.test().system.volumeRoot(), fs::path(scene.root().toStdString()));
+        QCOMPARE(window->windowTitle(), QStringLiteral("Sceneva — volume (%1)").arg(productVersionOf(scene.root())));
+        QCOMPARE(data.keys(), QStringList{pathKey(scene.root())});
+        QVERIFY(QFileInfo::exists(data.volumes() + u'/' + pathKey(scene.root()) + u'/' + kWorking
+                                  + QStringLiteral("/DefaultDesktop__Apple/DefaultDesktop.jpg")));
+        QCOMPARE(start.test().dialogs.messages.size(), 1);
+        QCOMPARE(start.test().dialogs.quitRequests, 0);
+    }
+
+    void quitInTheChooserEndsTheProgram()
+    {
+        const DataHome data;
+        TestMounts mounts;
+        const QString table = mounts.folder(QStringLiteral("table")) + QStringLiteral("/mountinfo");
+        QVERIFY(mounts.writeMountInfo(table, {}));
+        Start start({}, {}, table);
+        QVERIFY(!start.start({true, true}));
+        QVERIFY(findChooser());
+        QTest::mouseClick(findChooser()->QuitButton(), Qt::LeftButton);
+        drainEvents();
+        QCOMPARE(start.test().dialogs.quitRequests, 1);
+        QVERIFY(!findChooser());
+        QVERIFY(!findMainWin());
+        QVERIFY(data.keys().isEmpty());
+    }
+
+    // One Mac volume mounted: the program starts on it without asking, keyed by its UUID.
+    void oneVolumeMountedIsOpenedAtOnce()
+    {
+        const DataHome data;
+        TestMounts mounts;
+        const QString content = demoContent(QStringLiteral("10.8"));
+        QVERIFY(!content.isEmpty());
+        const QString mac = mounts.folder(QStringLiteral("mnt/Macintosh HD"));
+        if (const QString why = mounts.ext4(content, mac); !why.isEmpty())
+            QSKIP(qPrintable(QStringLiteral("cannot mount an ext4 image: ") + why));
+        const QString table = mounts.folder(QStringLiteral("table")) + QStringLiteral("/mountinfo");
+        QVERIFY(mounts.writeMountInfo(table, {mac}));
+
+        Start start({}, {}, table);
+        MainWin* window = start.start({true, true});
+        QVERIFY(window);
+        QVERIFY(!findChooser());
+        QCOMPARE(start.test().system.volumeRoot(), fs::path(mac.toStdString()));
+        QCOMPARE(window->windowTitle(), QStringLiteral("Sceneva — Macintosh HD (%1)").arg(productVersionOf(mac)));
+        const QString uuid = blkidUuid(mac);
+        QVERIFY(!uuid.isEmpty());
+        QCOMPARE(data.keys(), QStringList{QStringLiteral("uuid-") + uuid});
+        const QString working = data.volumes() + QStringLiteral("/uuid-") + uuid + u'/' + kWorking;
+        QCOMPARE(bytesOf(working + QStringLiteral("/DefaultDesktop__Apple/SArtFile.bin")), bytesOf(mac + u'/' + kArtFile));
+        QVERIFY(QFileInfo::exists(data.volumes() + QStringLiteral("/uuid-") + uuid + QStringLiteral("/Library/")
+                                  + QString::fromLatin1(HomeLock::FileName)));
+        QVERIFY(start.test().dialogs.messages.isEmpty());
+    }
+
+    // Two mounted, one read-only: a row for each with its name, system, mount point, free space
+    // and access; the chosen one is opened, and changing it is refused before any password.
+    void twoVolumesMountedAreChosenFrom()
+    {
+        const DataHome data;
+        TestMounts mounts;
+        const QString lion = demoContent(QStringLiteral("10.8"));
+        const QString snow = demoContent(QStringLiteral("10.6"));
+        QVERIFY(!lion.isEmpty() && !snow.isEmpty());
+        const QString mac = mounts.folder(QStringLiteral("mnt/Macintosh HD"));
+        const QString old = mounts.folder(QStringLiteral("mnt/Old Mac"));
+        if (const QString why = mounts.ext4(lion, mac); !why.isEmpty())
+            QSKIP(qPrintable(QStringLiteral("cannot mount an ext4 image: ") + why));
+        if (const QString why = mounts.squashfs(snow, old); !why.isEmpty())
+            QSKIP(qPrintable(QStringLiteral("cannot mount a squashfs image: ") + why));
+        const QString table = mounts.folder(QStringLiteral("table")) + QStringLiteral("/mountinfo");
+        QVERIFY(mounts.writeMountInfo(table, {mac, old}));
+
+        Start start({}, {}, table);
+        QVERIFY(!start.start({true, true}));
+        VolumeChooser* chooser = findChooser();
+        QVERIFY(chooser);
+        QTreeWidget* rows = chooser->Volumes();
+        QCOMPARE(rows->topLevelItemCount(), 2);
+        const QStringList expected[] = {{QStringLiteral("Macintosh HD"), releaseOf(mac), mac, QString(), QStringLiteral("Writable")},
+                                        {QStringLiteral("Old Mac"), releaseOf(old), old, QString(), QStringLiteral("Read-only")}};
+        for (int row = 0; row < 2; ++row) {
+            const QTreeWidgetItem* item = rows->topLevelItem(row);
+            for (int column : {0, 1, 2, 4})
+                QCOMPARE(item->text(column), expected[row][column]);
+            QVERIFY(!item->text(3).isEmpty() && item->text(3) != u"?");
+        }
+        QVERIFY(expected[0][1].startsWith(u"Mac OS X 10.8"));
+        QVERIFY(!findMainWin());
+
+        rows->setCurrentItem(rows->topLevelItem(1));
+        QTest::mouseClick(chooser->OpenButton(), Qt::LeftButton);
+        MainWin* window = start.opened();
+        QVERIFY(window);
+        QVERIFY(!findChooser());
+        QCOMPARE(start.test().system.volumeRoot(), fs::path(old.toStdString()));
+        QCOMPARE(window->windowTitle(), QStringLiteral("Sceneva — Old Mac (%1)").arg(productVersionOf(old)));
+        // The backup of a read-only volume is taken all the same: it goes to the home.
+        QVERIFY(start.test().dialogs.messages.isEmpty());
+
+        const QByteArray image = bytesOf(old + u'/' + kJpegImage);
+        start.test().log.entries.clear();
+        QVERIFY(start.click(window, window->ResetButton()));
+        QCOMPARE(start.test().dialogs.messages.size(), 1);
+        const QString message = start.test().dialogs.messages.first();
+        QVERIFY2(message.contains(u"“Old Mac” is mounted read-only"), qPrintable(message));
+        QVERIFY2(message.contains(u"sudo mount -o remount,rw "), qPrintable(message));
+        QCOMPARE(start.privilegedStarts(), QStringList());
+        QCOMPARE(bytesOf(old + u'/' + kJpegImage), image);
+        QVERIFY(window->PWheel()->isHidden());
+    }
+
+    // Two volumes, the default home: each keeps its own backups, and each restore gives back that
+    // volume's own art file. Each volume is locked alone, so both can be open at once.
+    void twoVolumesKeepTheirOwnBackups()
+    {
+        const DataHome data;
+        TestMounts mounts;
+        const QString content = demoContent(QStringLiteral("10.8"));
+        QVERIFY(!content.isEmpty() && !otherArtFile().isEmpty());
+        const QString a = mounts.folder(QStringLiteral("mnt/A"));
+        const QString b = mounts.folder(QStringLiteral("mnt/B"));
+        for (const QString& mountPoint : {a, b}) {
+            if (const QString why = mounts.ext4(content, mountPoint); !why.isEmpty())
+                QSKIP(qPrintable(QStringLiteral("cannot mount an ext4 image: ") + why));
+        }
+        // B's art file differs from A's, as two Macs' do.
+        QVERIFY(writeFile(b + u'/' + kArtFile, otherArtFile()));
+        const QByteArray ownArt[] = {bytesOf(a + u'/' + kArtFile), bytesOf(b + u'/' + kArtFile)};
+        QVERIFY(ownArt[0] != ownArt[1]);
+        const QString table = mounts.folder(QStringLiteral("table")) + QStringLiteral("/mountinfo");
+        QVERIFY(mounts.writeMountInfo(table, {a, b}));
+
+        const QString roots[] = {a, b};
+        for (int i = 0; i < 2; ++i) {
+            Start first(roots[i], {}, table);
+            QVERIFY(first.start({false, true}));
+        }
+        const QStringList keys = data.keys();
+        QCOMPARE(keys, sorted({QStringLiteral("uuid-") + blkidUuid(a), QStringLiteral("uuid-") + blkidUuid(b)}));
+
+        for (int i = 0; i < 2; ++i) {
+            const QString home = data.volumes() + QStringLiteral("/uuid-") + blkidUuid(roots[i]);
+            QCOMPARE(bytesOf(home + u'/' + kWorking + QStringLiteral("/DefaultDesktop__Apple/SArtFile.bin")), ownArt[i]);
+            // The other volume's program holds its own home; this one starts regardless.
+            HomeLock other;
+            const QString otherHome = data.volumes() + QStringLiteral("/uuid-") + blkidUuid(roots[1 - i]);
+            QCOMPARE(other.claim((otherHome + QStringLiteral("/Library")).toStdString()), HomeLock::Result::Claimed);
+            // An install changed the art file since.
+            QVERIFY(writeFile(roots[i] + u'/' + kArtFile, ownArt[1 - i]));
+            Start start(roots[i], {}, table);
+            MainWin* window = start.start({false, true});
+            QVERIFY(window);
+            QVERIFY(start.test().dialogs.messages.isEmpty());
+            QVERIFY(start.click(window, window->ResetButton()));
+            QCOMPARE(start.test().dialogs.messages, QStringList());
+            QCOMPARE(start.privilegedStarts().size(), 1);
+            QCOMPARE(bytesOf(roots[i] + u'/' + kArtFile), ownArt[i]);
+        }
+    }
+
+    // A backup from another volume (a home shared by --home) or another build (a system update)
+    // is never put back: the restore says where it came from and what is found now, before any
+    // password, and changes nothing. The fresh backup then takes the current artwork, keeping the
+    // old backups aside.
+    void aBackupOfAnotherVolumeOrBuildIsNeverRestored_data()
+    {
+        QTest::addColumn<bool>("sharedHome");
+        QTest::newRow("shared home, another volume") << true;
+        QTest::newRow("same volume, another build") << false;
+    }
+    void aBackupOfAnotherVolumeOrBuildIsNeverRestored()
+    {
+        QFETCH(bool, sharedHome);
+        const Scene first(QStringLiteral("10.8"));
+        const Scene second(QStringLiteral("10.8"));
+        QVERIFY(first.isValid() && second.isValid() && !otherArtFile().isEmpty());
+        const QString home = first.home();
+        const QString root = sharedHome ? second.root() : first.root();
+        {
+            Start start(first.root(), home);
+            QVERIFY(start.start({}));
+        }
+        const QByteArray oldArt = bytesOf(first.root() + u'/' + kArtFile);
+        const QString oldRelease = releaseOf(first.root());
+        // The volume found now has its own art file: another Mac's, or the update's.
+        QVERIFY(writeFile(root + u'/' + kArtFile, otherArtFile()));
+        if (!sharedHome)
+            QVERIFY(updateBuild(root, QStringLiteral("12F99")));
+        const QByteArray ownArt = bytesOf(root + u'/' + kArtFile);
+        const QStringList systemBefore = digest(root);
+
+        Start start(root, home);
+        MainWin* window = start.start({});
+        QVERIFY(window);
+        QCOMPARE(start.test().dialogs.messages, QStringList());
+        // The current artwork is shown, and the old backup is left as it was.
+        QCOMPARE(bytesOf(first.working(QStringLiteral("DefaultDesktop__Temp/SArtFile.bin"))), ownArt);
+        QCOMPARE(bytesOf(first.working(QStringLiteral("DefaultDesktop__Apple/SArtFile.bin"))), oldArt);
+
+        start.test().log.entries.clear();
+        for (int tab : {0, 1}) {
+            window->TabMenu()->setCurrentIndex(tab);
+            QVERIFY(start.click(window, window->ResetButton()));
+        }
+        QCOMPARE(start.test().dialogs.messages.size(), 2);
+        const QString message = start.test().dialogs.messages.first();
+        QCOMPARE(start.test().dialogs.messages.last(), message);
+        QVERIFY2(message.contains(QStringLiteral("The backup came from: “volume” (%1), %2").arg(pathKey(first.root()), oldRelease)),
+                 qPrintable(message));
+        QVERIFY2(message.contains(QStringLiteral("Found now: “volume” (%1), %2").arg(pathKey(root), releaseOf(root))),
+                 qPrintable(message));
+        QCOMPARE(start.privilegedStarts(), QStringList());
+        QCOMPARE(digest(root), systemBefore);
+        QVERIFY(window->PWheel()->isHidden());
+
+        // Declined, the fresh backup changes nothing.
+        const QStringList libraryBefore = digest(home + QStringLiteral("/Library"));
+        start.test().dialogs.confirmAnswers = {false};
+        QVERIFY(start.freshBackup(window));
+        QCOMPARE(start.test().dialogs.questions, QStringList{freshBackupQuestion()});
+        QCOMPARE(digest(home + QStringLiteral("/Library")), libraryBefore);
+
+        // Confirmed, it backs up the current artwork and keeps the old backups aside.
+        start.test().dialogs.confirmAnswers = {true};
+        QVERIFY(start.freshBackup(window));
+        const QStringList aside = QDir(home + QStringLiteral("/Library"))
+                                      .entryList({QStringLiteral("com.dravik.sceneva-*")}, QDir::Dirs);
+        QCOMPARE(aside.size(), 1);
+        QVERIFY2(QRegularExpression(QStringLiteral("^com\\.dravik\\.sceneva-\\d{4}-\\d\\d-\\d\\d-\\d{6}$")).match(aside.first()).hasMatch(),
+                 qPrintable(aside.first()));
+        const QString kept = home + QStringLiteral("/Library/") + aside.first();
+        QCOMPARE(bytesOf(kept + QStringLiteral("/DefaultDesktop__Apple/SArtFile.bin")), oldArt);
+        QVERIFY(QFileInfo::exists(kept + QStringLiteral("/DefaultLogo__Apple/appleLinen.png")));
+        QVERIFY(QFileInfo::exists(kept + QStringLiteral("/BackupOrigin.plist")));
+        QCOMPARE(bytesOf(first.working(QStringLiteral("DefaultDesktop__Apple/SArtFile.bin"))), ownArt);
+        // The preview unpacked the art file into the new working folder, for the installs.
+        QVERIFY(QFileInfo::exists(first.working(QStringLiteral("DefaultDesktop__Temp/files/272-2.png"))));
+
+        // Now a restore puts back this system's own artwork.
+        QVERIFY(writeFile(root + u'/' + kArtFile, oldArt));
+        start.test().log.entries.clear();
+        start.test().dialogs.messages.clear();
+        window->TabMenu()->setCurrentIndex(0);
+        QVERIFY(start.click(window, window->ResetButton()));
+        QCOMPARE(start.test().dialogs.messages, QStringList());
+        QCOMPARE(start.privilegedStarts().size(), 1);
+        QCOMPARE(bytesOf(root + u'/' + kArtFile), ownArt);
+    }
+
+    // A working folder from a build that kept no record becomes the volume's it is opened on:
+    // its restore works there, and a build change later is caught.
+    void aFolderWithoutARecordIsAdopted()
+    {
+        const Scene scene(QStringLiteral("10.6"));
+        QVERIFY(scene.isValid());
+        {
+            Start start(scene.root(), scene.home());
+            QVERIFY(start.start({}));
+        }
+        const QString record = scene.working(QStringLiteral("BackupOrigin.plist"));
+        QVERIFY(QFile::remove(record));
+        {
+            Start start(scene.root(), scene.home());
+            MainWin* window = start.start({});
+            QVERIFY(window);
+            const auto strings = plistStrings(bytesOf(record));
+            QVERIFY(strings);
+            QCOMPARE(strings->value(QStringLiteral("VolumeKey")), pathKey(scene.root()));
+            QCOMPARE(strings->value(QStringLiteral("ProductVersion")), productVersionOf(scene.root()));
+            QCOMPARE(strings->value(QStringLiteral("Taken")), QStringLiteral("adopted"));
+            QVERIFY(start.click(window, window->ResetButton()));
+            QCOMPARE(start.test().dialogs.messages, QStringList());
+            QCOMPARE(start.privilegedStarts().size(), 1);
+        }
+        QVERIFY(updateBuild(scene.root(), QStringLiteral("10K999")));
+        Start start(scene.root(), scene.home());
+        MainWin* window = start.start({});
+        QVERIFY(window);
+        QVERIFY(start.click(window, window->ResetButton()));
+        QCOMPARE(start.test().dialogs.messages.size(), 1);
+        QVERIFY(start.test().dialogs.messages.first().contains(u"10K999"));
+        QCOMPARE(start.privilegedStarts(), QStringList());
+    }
+
+    // A read-only volume: an install and the no-logo job each say so, name the volume and how
+    // to remount it, before any password; nothing runs and nothing changes.
+    void aReadOnlyVolumeIsNamedBeforeAnyPassword()
+    {
+        TestMounts mounts;
+        const Scene scene(QStringLiteral("10.6"));
+        QVERIFY(scene.isValid());
+        const QString mountPoint = mounts.folder(QStringLiteral("mnt/Snow Leopard"));
+        if (const QString why = mounts.readOnlyBind(scene.root(), mountPoint); !why.isEmpty())
+            QSKIP(qPrintable(QStringLiteral("cannot make a read-only bind mount: ") + why));
+        const QString picture = mounts.folder(QStringLiteral("pictures")) + QStringLiteral("/new.jpg");
+        QImage image(640, 400, QImage::Format_RGB32);
+        image.fill(QColor(30, 90, 160));
+        QVERIFY(image.save(picture, "JPEG"));
+
+        Start start(mountPoint, scene.home());
+        MainWin* window = start.start({});
+        QVERIFY(window);
+        QCOMPARE(start.test().dialogs.messages, QStringList());
+        const QStringList before = digest(mountPoint);
+        start.test().log.entries.clear();
+
+        QVERIFY(awaitTask(window->IWNew_DropObject(FileHandle(picture.toStdString())), kJobLimitMs));
+        QVERIFY(window->SetButton()->isEnabled());
+        QVERIFY(start.click(window, window->SetButton()));
+        window->TabMenu()->setCurrentIndex(1);
+        QVERIFY(start.click(window, window->ButtonNoLogo()));
+
+        const QStringList messages = start.test().dialogs.messages;
+        QCOMPARE(messages.size(), 2);
+        for (const QString& message : messages) {
+            QVERIFY2(message.contains(u"The volume “Snow Leopard” is mounted read-only"), qPrintable(message));
+            QVERIFY2(message.contains(u"sudo mount -o remount,bind,rw "), qPrintable(message));
+        }
+        QCOMPARE(start.privilegedStarts(), QStringList());
+        QCOMPARE(digest(mountPoint), before);
+        // Nothing staged is left behind.
+        QCOMPARE(tree(scene.working(QStringLiteral("DefaultDesktop__Temp"))), QStringList());
+        QCOMPARE(tree(scene.working(QStringLiteral("DefaultLogo__Temp"))), QStringList());
+    }
+};
+
+QTEST_MAIN(VolumeStartTest)
+#include "VolumeStartTest.moc"
