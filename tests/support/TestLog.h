@@ -3,7 +3,7 @@
 #include <QStringList>
 
 // One ordered record of what a test's platform was asked to do, so a test can check the order
-// of pauses, messages, shell commands and privileged starts across all of them.
+// of pauses, messages, commands and privileged starts across all of them.
 class TestLog {
 public:
     void add(const QString& entry) { entries.append(entry); }

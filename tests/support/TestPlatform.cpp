@@ -1,6 +1,7 @@
 #include "TestPlatform.h"
 
 #include "platform/EventLoopYield.h"
+#include "platform/FileHandle.h"
 
 #include <QCoreApplication>
 #include <algorithm>
@@ -122,13 +123,17 @@ QCoro::Task<> RecordingDialogs::messageBox(QString text)
     co_await EventLoopYield{};
 }
 
-QCoro::Task<> RecordingRunner::run(QByteArray command, QByteArray parameters)
+QCoro::Task<> RecordingRunner::run(QByteArray program, QList<QByteArray> arguments)
 {
-    commands.append(parameters.isEmpty() ? command : command + ' ' + parameters);
+    argvs.append(QList<QByteArray>{program} + arguments);
+    QList<QByteArray> words;
+    for (const QByteArray& word : argvs.last())
+        words.append(shellQuoted(word));
+    commands.append(words.join(' '));
     if (log)
-        log->add(QStringLiteral("shell ") + QString::fromLocal8Bit(commands.last()));
-    ShellCommandRunner real;
-    co_await real.run(command, parameters);
+        log->add(QStringLiteral("run ") + QString::fromLocal8Bit(commands.last()));
+    ProgramRunner real;
+    co_await real.run(program, arguments);
 }
 
 TestPlatform::TestPlatform(HostOptions options)
