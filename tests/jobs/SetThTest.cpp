@@ -101,6 +101,18 @@ void checkClosedWindow(MainWin& window)
     QCOMPARE(window.IWNew()->picture(), BuiltinPictures::NoIMG());
 }
 
+// A job that stopped before its step because its staged file was not what it should be: its one
+// message, no password asked, the system file as it was.
+void checkNothingPrepared(JobWorld& world, const QString& unchanged, const QString& system, const QByteArray& before)
+{
+    QCOMPARE(world.platform().authorization.calls.size(), 0);
+    const QStringList messages = world.platform().dialogs.messages;
+    QCOMPARE(messages.size(), 1);
+    QVERIFY(messages.first().contains(QStringLiteral("could not be prepared")));
+    QVERIFY(messages.first().contains(unchanged));
+    QCOMPARE(bytesOf(system), before);
+}
+
 // The staged file and the step's destination as the log spells them.
 QStringList imageStep(const JobWorld& world)
 {
@@ -345,12 +357,7 @@ private slots:
         world.clearLog();
 
         QVERIFY(world.click(window.SetButton()));
-        QCOMPARE(world.platform().authorization.calls.size(), 0);
-        const QStringList messages = world.platform().dialogs.messages;
-        QCOMPARE(messages.size(), 1);
-        QVERIFY(messages.first().contains(QStringLiteral("could not be prepared")));
-        QVERIFY(messages.first().contains(QStringLiteral("login logo is unchanged")));
-        QCOMPARE(bytesOf(system), before);
+        checkNothingPrepared(world, QStringLiteral("login logo is unchanged"), system, before);
         QVERIFY(!window.StatusText()->isVisible());
         QVERIFY(!window.PWheel()->isVisible());
         QVERIFY(!window.SetButton()->isEnabled());
@@ -537,11 +544,7 @@ private slots:
         world.clearLog();
 
         QVERIFY(world.click(window.SetButton()));
-        QCOMPARE(world.platform().authorization.calls.size(), 0);
-        const QStringList messages = world.platform().dialogs.messages;
-        QCOMPARE(messages.size(), 1);
-        QVERIFY(messages.first().contains(QStringLiteral("could not be prepared")));
-        QCOMPARE(bytesOf(system), before);
+        checkNothingPrepared(world, QStringLiteral("login image is unchanged"), system, before);
         checkClosedWindow(window);
         QVERIFY(!QFile::exists(world.scene().working(QStringLiteral("DefaultDesktop__Temp/SArtFile_.bin"))));
     }
