@@ -110,6 +110,10 @@ QCoro::Task<> artFileBranch(MainWin& window, StepPlan& plan)
     else
         fitted = co_await window.Kuchikkon10_7_4();
     fitOrThrow(fitted);
+    if (fitted == ScreenFitting::Result::NotWritten) {
+        co_await confirmStaged(plan, false);
+        co_return;
+    }
     co_await scheduler.pause(200ms);
     // A repacked file left by an earlier run must never be moved in place of this one.
     const FileHandle repacked = at.repackedArtFile();
@@ -132,6 +136,10 @@ QCoro::Task<> textureBranch(MainWin& window, StepPlan& plan)
     const ArtworkLocations at(platform().system, window.SysVer);
     const ScreenFitting::Result fitted = co_await window.Kuchikkon();
     fitOrThrow(fitted);
+    if (fitted == ScreenFitting::Result::NotWritten) {
+        co_await confirmStaged(plan, false);
+        co_return;
+    }
     co_await scheduler.pause(200ms);
     plan.source = at.imageStaging();
     plan.staged = plan.source;

@@ -512,35 +512,50 @@ private slots:
         checkClosedWindow(window);
     }
 
-    // A repacked art file that is not what the new picture makes is never moved: a stand-in for
-    // the tool packs something else, and the job stops with its message before any password.
-    void aWrongRepackedArtFileAsksForNoPassword_data()
+    // A staged login image that is not what the new picture makes is never moved: the fitting
+    // cannot write its file (a folder is in the way), or a stand-in for the art-file tool packs
+    // something else. The job stops with its message before any password, instead of ending as
+    // if it had installed.
+    void aLoginImageNotPreparedAsksForNoPassword_data()
     {
         addVersionColumn();
+        QTest::addColumn<QString>("blocked");
         QTest::addColumn<QByteArray>("repack");
+        QTest::newRow("10.7 texture not written")
+            << QStringLiteral("10.7") << QStringLiteral("DefaultDesktop__Temp/NSTexturedFullScreenBackgroundColor.png") << QByteArray();
+        QTest::newRow("10.7.4 entry not written") << QStringLiteral("10.7.4") << QStringLiteral("DefaultDesktop__Temp/files/267-2.png") << QByteArray();
+        QTest::newRow("10.8 entry not written") << QStringLiteral("10.8") << QStringLiteral("DefaultDesktop__Temp/files/272-1.png") << QByteArray();
         for (const QString& version : {QStringLiteral("10.7.4"), QStringLiteral("10.8")}) {
             QTest::newRow(qPrintable(version + QStringLiteral(" not an art file")))
-                << version << QByteArray("printf 'not an art file' >\"$3\"");
+                << version << QString() << QByteArray("printf 'not an art file' >\"$3\"");
             QTest::newRow(qPrintable(version + QStringLiteral(" an art file without the entries")))
-                << version << QByteArray("empty=$(mktemp -d) && \"$0.real\" -e \"$empty\" \"$3\"");
+                << version << QString() << QByteArray("empty=$(mktemp -d) && \"$0.real\" -e \"$empty\" \"$3\"");
             QTest::newRow(qPrintable(version + QStringLiteral(" the system's art file as it was")))
-                << version << QByteArray("cp \"$(dirname \"$2\")/SArtFile.bin\" \"$3\"");
+                << version << QString() << QByteArray("cp \"$(dirname \"$2\")/SArtFile.bin\" \"$3\"");
         }
     }
-    void aWrongRepackedArtFileAsksForNoPassword()
+    void aLoginImageNotPreparedAsksForNoPassword()
     {
         QFETCH(QString, version);
+        QFETCH(QString, blocked);
         QFETCH(QByteArray, repack);
-        JobWorld world(version, true);
+        JobWorld world(version, !repack.isEmpty());
         QVERIFY(world.isValid());
         MainWin& window = world.window();
-        const QString system = world.scene().system(kArtFile);
+        const QString system = world.systemFile(0);
         const QByteArray before = bytesOf(system);
         QVERIFY(!dropLoginImage(world, QStringLiteral("new.jpg")).isEmpty());
-        const QString tool = world.ownResources() + QStringLiteral("/BalloonHelp");
-        QVERIFY(QFile::rename(tool, tool + QStringLiteral(".real")));
-        QVERIFY(writeFile(tool, "#!/bin/sh\nif [ \"$1\" = -e ]; then " + repack + "; exit; fi\nexec \"$0.real\" \"$@\"\n"));
-        QVERIFY(QFile::setPermissions(tool, QFile::ExeOwner | QFile::ReadOwner | QFile::WriteOwner));
+        if (!blocked.isEmpty()) {
+            // A folder that is not empty under the name the fitting writes: no file can replace it.
+            const QString target = world.scene().working(blocked);
+            QVERIFY(QFile::remove(target) || !QFile::exists(target));
+            QVERIFY(QDir().mkpath(target + QStringLiteral("/in the way")));
+        } else {
+            const QString tool = world.ownResources() + QStringLiteral("/BalloonHelp");
+            QVERIFY(QFile::rename(tool, tool + QStringLiteral(".real")));
+            QVERIFY(writeFile(tool, "#!/bin/sh\nif [ \"$1\" = -e ]; then " + repack + "; exit; fi\nexec \"$0.real\" \"$@\"\n"));
+            QVERIFY(QFile::setPermissions(tool, QFile::ExeOwner | QFile::ReadOwner | QFile::WriteOwner));
+        }
         world.clearLog();
 
         QVERIFY(world.click(window.SetButton()));
