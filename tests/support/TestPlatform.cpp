@@ -123,6 +123,13 @@ QCoro::Task<> RecordingDialogs::messageBox(QString text)
     co_await EventLoopYield{};
 }
 
+QCoro::Task<QString> RecordingDialogs::saveFileName(QString caption, QString suggestedName)
+{
+    saveQuestions.append(caption + u'|' + suggestedName);
+    co_await EventLoopYield{};
+    co_return saveAnswers.isEmpty() ? QString() : saveAnswers.takeFirst();
+}
+
 QCoro::Task<> RecordingRunner::run(QByteArray program, QList<QByteArray> arguments)
 {
     argvs.append(QList<QByteArray>{program} + arguments);
