@@ -6,34 +6,45 @@
 #include "platform/Platform.h"
 #include "platform/WorkStages.h"
 
+#include <QFile>
+
+namespace {
+
+QByteArray inFolder(const QByteArray& folder, const QString& name)
+{
+    return folder + '/' + QFile::encodeName(name);
+}
+
+QCoro::Task<> runCommand(QList<QByteArray> command)
+{
+    const QByteArray program = command.takeFirst();
+    co_await platform().runner.run(program, command);
+}
+
+} // namespace
+
 ArtFileBridge::ArtFileBridge(const ArtworkLocations& locations)
     : m_locations(locations)
 {
 }
 
-QByteArray ArtFileBridge::copyCommand() const
+QList<QByteArray> ArtFileBridge::copyCommand() const
 {
-    return "cp " + m_locations.imageFile().shellPath();
+    return {"cp", m_locations.imageFile().commandPath(), m_locations.desktopTemp().commandPath()};
 }
 
-QByteArray ArtFileBridge::copyParameters() const
+QList<QByteArray> ArtFileBridge::unpackCommand() const
 {
-    return m_locations.desktopTemp().shellPath();
+    const QByteArray temp = m_locations.desktopTemp().commandPath();
+    return {m_locations.artFileTool().commandPath(), "-d", inFolder(temp, WorkingNames::ArtFile),
+            inFolder(temp, WorkingNames::Files)};
 }
 
-// The fixed names are plain letters, so they need no quoting of their own.
-QByteArray ArtFileBridge::unpackCommand() const
+QList<QByteArray> ArtFileBridge::repackCommand() const
 {
-    const QByteArray temp = m_locations.desktopTemp().shellPath();
-    return m_locations.artFileTool().shellPath() + " -d " + temp + '/' + WorkingNames::ArtFile.toUtf8() + ' '
-           + temp + '/' + WorkingNames::Files.toUtf8();
-}
-
-QByteArray ArtFileBridge::repackCommand() const
-{
-    const QByteArray temp = m_locations.desktopTemp().shellPath();
-    return m_locations.artFileTool().shellPath() + " -e " + temp + '/' + WorkingNames::Files.toUtf8() + ' '
-           + temp + '/' + WorkingNames::RepackedArtFile.toUtf8() + ' ';
+    const QByteArray temp = m_locations.desktopTemp().commandPath();
+    return {m_locations.artFileTool().commandPath(), "-e", inFolder(temp, WorkingNames::Files),
+            inFolder(temp, WorkingNames::RepackedArtFile)};
 }
 
 QCoro::Task<> ArtFileBridge::copyArtFile() const
@@ -41,17 +52,19 @@ QCoro::Task<> ArtFileBridge::copyArtFile() const
     // cp would copy a device until the disk is full and wait on a FIFO for ever.
     if (!m_locations.imageFile().isRegularFile(kMaxVolumeFileBytes))
         throw MissingObject("the system art file is not a regular file of a sane size");
-    const QByteArray command = copyCommand();
-    co_await platform().runner.run(command, copyParameters());
+    QList<QByteArray> command = copyCommand();
+    co_await runCommand(std::move(command));
 }
 
 QCoro::Task<> ArtFileBridge::unpack() const
 {
-    co_await platform().runner.run(unpackCommand());
+    QList<QByteArray> command = unpackCommand();
+    co_await runCommand(std::move(command));
 }
 
 QCoro::Task<> ArtFileBridge::repack() const
 {
     const WorkStages::Scope stage(WorkStages::Repack);
-    co_await platform().runner.run(repackCommand());
+    QList<QByteArray> command = repackCommand();
+    co_await runCommand(std::move(command));
 }

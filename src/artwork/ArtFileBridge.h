@@ -2,22 +2,22 @@
 
 #include <QByteArray>
 #include <QCoro/QCoroTask>
+#include <QList>
 
 class ArtworkLocations;
 
-// Runs the bundled art-file tool on the working copy of the system art file. Paths go into the
-// command lines in shell form, so no file name can change what the shell runs. The commands'
-// output and status are not read: callers look for the files they should have produced, which
-// is also how a missing or failing tool shows.
+// Runs the bundled art-file tool on the working copy of the system art file. Each command is an
+// argument vector run without a shell, its paths as their exact bytes, so no file name can
+// change what runs. The commands' output and status are not read: callers look for the files
+// they should have produced, which is also how a missing or failing tool shows.
 class ArtFileBridge {
 public:
     explicit ArtFileBridge(const ArtworkLocations& locations);
 
-    // The command lines, exposed so that their exact form can be checked.
-    QByteArray copyCommand() const;
-    QByteArray copyParameters() const;
-    QByteArray unpackCommand() const;
-    QByteArray repackCommand() const;
+    // The argument vectors, program first, exposed so that their exact form can be checked.
+    QList<QByteArray> copyCommand() const;
+    QList<QByteArray> unpackCommand() const;
+    QList<QByteArray> repackCommand() const;
 
     // Throws MissingObject, running nothing, unless the art file is a regular file of at most
     // kMaxVolumeFileBytes.

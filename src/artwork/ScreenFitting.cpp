@@ -63,7 +63,7 @@ QCoro::Task<ScreenFitting::Result> ScreenFitting::fit(ArtworkLocations locations
         const FileHandle target = folder.child(names.at(i));
         const WorkStages::Scope stage(WorkStages::Encode);
         if (!(artFile ? saveJpeg(image, target) : savePng(image, target)))
-            throw MissingObject("the fitted login image could not be written");
+            co_return Result::NotWritten;
     }
     co_return Result::Written;
 }

@@ -20,10 +20,13 @@ public:
         // picture, which would replace the user's login image with nothing; the install job
         // stops instead.
         PictureGone,
+        // A file could not be written (a full disk, a folder in the way). What the writer could
+        // not finish never appears under the file's name.
+        NotWritten,
     };
 
     // Reads the screen from the platform. Throws MissingObject when the file exists but cannot
-    // be read as a picture, a file handle cannot be obtained, or a file cannot be written.
+    // be read as a picture, or a file handle cannot be obtained.
     static QCoro::Task<Result> fit(ArtworkLocations locations, FileHandle picture);
 
     // The band of the picture that fills the screen: its whole width, the screen's proportions,

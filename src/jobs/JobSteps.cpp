@@ -13,6 +13,19 @@
 
 #include <QLabel>
 
+namespace {
+
+// Drawn tiny, so a JPEG is decoded at an eighth of its size; a truncated or corrupt file still
+// gives no picture.
+OpenedPicture decodedTiny(const FileHandle& file)
+{
+    return openPicture(file, [](QSize full) {
+        return std::optional<ScaledDraw>(ScaledDraw{QRect(QPoint(), full), QSize(8, 8)});
+    });
+}
+
+} // namespace
+
 namespace JobSteps {
 
 bool usesLinenLogo(qint32 code)
@@ -72,12 +85,20 @@ bool isUsableBackup(const FileHandle& backup, BackupKind kind)
         return false;
     if (kind == BackupKind::ArtFile)
         return isWholeArtFile(backup);
-    // Drawn tiny, so a JPEG is decoded at an eighth of its size; a truncated or corrupt file
-    // still gives no picture.
-    const OpenedPicture opened = openPicture(backup, [](QSize full) {
-        return std::optional<ScaledDraw>(ScaledDraw{QRect(QPoint(), full), QSize(8, 8)});
-    });
-    return bool(opened.picture);
+    return bool(decodedTiny(backup).picture);
+}
+
+bool isStagedPicture(const FileHandle& staged, std::optional<PictureFormat> format, std::optional<QSize> size)
+{
+    if (staged.isEmpty() || staged.fileSize() <= 0)
+        return false;
+    if (format) {
+        const std::optional<QByteArray> head = staged.readAll(kMaxVolumeFileBytes);
+        if (!head || sniffPictureFormat(head->left(8)) != format)
+            return false;
+    }
+    const OpenedPicture opened = decodedTiny(staged);
+    return opened.picture && (!size || opened.fullSize == *size);
 }
 
 } // namespace JobSteps

@@ -1,9 +1,12 @@
 #pragma once
 
+#include "platform/Picture.h"
 #include "privileged/PrivilegedStep.h"
 
 #include <QCoro/QCoroTask>
+#include <QSize>
 #include <QtGlobal>
+#include <optional>
 
 class MainWin;
 
@@ -36,5 +39,10 @@ enum class BackupKind { Picture, ArtFile };
 // picture or a whole art file. An empty handle, a folder, a link or a damaged file would put
 // nothing sound in the system's place.
 bool isUsableBackup(const FileHandle& backup, BackupKind kind);
+
+// A staged picture a step may move: a regular file that decodes whole, in the given format and at
+// the given size where they are given. Anything else would put a broken picture in the system's
+// place, where the login window, and the next start, would fail on it.
+bool isStagedPicture(const FileHandle& staged, std::optional<PictureFormat> format, std::optional<QSize> size);
 
 } // namespace JobSteps

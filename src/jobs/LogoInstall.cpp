@@ -3,7 +3,8 @@
 #include "JobSteps.h"
 
 #include "app/ArtworkLocations.h"
-#include "platform/MissingObject.h"
+#include "platform/Dialogs.h"
+#include "platform/ItemExists.h"
 #include "platform/Picture.h"
 #include "platform/Platform.h"
 #include "platform/RepeatingTimer.h"
@@ -19,6 +20,9 @@ using namespace std::chrono_literals;
 
 namespace LogoInstall {
 namespace {
+
+const QString kNotPrepared = QStringLiteral(
+    "The new login logo could not be prepared, so nothing was installed.\n\nThe system's login logo is unchanged.");
 
 bool hasLogoBranch(const MainWin& window)
 {
@@ -50,14 +54,28 @@ QCoro::Task<> run(MainWin& window, StepPlan& plan, StepVariant variant)
     plan.source = at.logoStaging();
     plan.staged = plan.source;
     plan.destination = at.logoFile();
-    if (!savePng(requirePicture(window.MyLogo), plan.staged))
-        throw MissingObject("staged logo");
-    co_await platform().scheduler.pause(500ms);
-    // Awaited apart from the test: GCC 12 mishandles a co_await inside a condition.
-    const StepOutcome outcome = co_await runPrivilegedStep(*window.AuthorizationShell1(), variant, plan);
-    if (outcome == StepOutcome::CommandFailed) {
-        JobSteps::keepWindowAfterFailedCommand(window, variant);
-        co_return;
+    // Held here: a drop during the pause may replace MyLogo.
+    const Picture picture = window.MyLogo;
+    const QImage& logo = requirePicture(picture);
+    // A file left by an earlier run must never be moved in place of this one.
+    if (resolvesAndExists(plan.staged))
+        plan.staged.remove();
+    const bool written = savePng(logo, plan.staged);
+    if (written)
+        co_await platform().scheduler.pause(500ms);
+    // The staged file must read back as this logo before any password is asked: an empty or
+    // broken file in the system's place ends every later start of the program.
+    if (written && JobSteps::isStagedPicture(plan.staged, PictureFormat::Png, logo.size())) {
+        // Awaited apart from the test: GCC 12 mishandles a co_await inside a condition.
+        const StepOutcome outcome = co_await runPrivilegedStep(*window.AuthorizationShell1(), variant, plan);
+        if (outcome == StepOutcome::CommandFailed) {
+            JobSteps::keepWindowAfterFailedCommand(window, variant);
+            co_return;
+        }
+    } else {
+        // Not even a fallback may move it.
+        plan.source = {};
+        co_await platform().dialogs.messageBox(kNotPrepared);
     }
     co_await closingSteps(window, variant);
 }

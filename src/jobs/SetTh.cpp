@@ -7,12 +7,14 @@
 #include "app/SystemCode.h"
 #include "artwork/ArtFileBridge.h"
 #include "artwork/ScreenFitting.h"
+#include "platform/ArtFileCheck.h"
 #include "platform/Dialogs.h"
 #include "platform/ItemExists.h"
 #include "platform/MissingObject.h"
 #include "platform/Platform.h"
 #include "platform/RepeatingTimer.h"
 #include "platform/Scheduler.h"
+#include "platform/SystemInfo.h"
 #include "platform/WorkStages.h"
 #include "ui/BuiltinPictures.h"
 #include "ui/ImageWell.h"
@@ -54,14 +56,35 @@ QCoro::Task<Prepared> confirmShownPicture(MainWin& window, const FileHandle& pic
     co_return Prepared::Stopped;
 }
 
-// Only a staged file that was really written may be moved: a move of nothing would ask for a
-// password and then change nothing, and a leftover would install an earlier picture.
-QCoro::Task<Prepared> confirmStaged(const FileHandle& staged)
+// Only a staged file that was really written, and reads as what it is meant to be, may be moved:
+// a move of nothing would ask for a password and then change nothing, a leftover would install
+// an earlier picture, and a broken picture would break the login window.
+QCoro::Task<Prepared> confirmStaged(StepPlan& plan, bool prepared)
 {
-    if (!staged.isEmpty() && staged.fileSize() > 0)
+    if (prepared)
         co_return Prepared::Ready;
+    // Not even a fallback may move it.
+    plan.source = {};
     co_await platform().dialogs.messageBox(kNotPrepared);
     co_return Prepared::Stopped;
+}
+
+// The repacked art file holds both new entries exactly as the fitting wrote them, and those are
+// whole JPEGs of the screen's size.
+bool isRepackedArtFile(const ArtworkLocations& at)
+{
+    const QSize screen = platform().system.mainScreenSize();
+    std::vector<std::pair<QString, QByteArray>> entries;
+    for (const QString& name : at.row().artEntries) {
+        const FileHandle entry = at.unpackedEntries().child(name);
+        if (!JobSteps::isStagedPicture(entry, PictureFormat::Jpeg, screen))
+            return false;
+        std::optional<QByteArray> bytes = entry.readAll(kMaxVolumeFileBytes);
+        if (!bytes)
+            return false;
+        entries.emplace_back(name, std::move(*bytes));
+    }
+    return artFileHolds(at.repackedArtFile(), entries);
 }
 
 void fitOrThrow(ScreenFitting::Result result)
@@ -92,6 +115,10 @@ QCoro::Task<StepOutcome> artFileBranch(MainWin& window, StepPlan& plan)
     else
         fitted = co_await window.Kuchikkon10_7_4();
     fitOrThrow(fitted);
+    if (fitted == ScreenFitting::Result::NotWritten) {
+        co_await confirmStaged(plan, false);
+        co_return StepOutcome::Skipped;
+    }
     co_await scheduler.pause(200ms);
     // A repacked file left by an earlier run must never be moved in place of this one.
     const FileHandle repacked = at.repackedArtFile();
@@ -102,7 +129,8 @@ QCoro::Task<StepOutcome> artFileBranch(MainWin& window, StepPlan& plan)
     plan.source = repacked;
     plan.staged = repacked;
     plan.destination = at.imageFile();
-    if (co_await confirmStaged(plan.source) == Prepared::Stopped)
+    const bool repackedWhole = isRepackedArtFile(at);
+    if (co_await confirmStaged(plan, repackedWhole) == Prepared::Stopped)
         co_return StepOutcome::Skipped;
     co_return co_await runPrivilegedStep(*window.AuthorizationShell1(), StepVariants::ArtFileImage, plan);
 }
@@ -113,12 +141,18 @@ QCoro::Task<StepOutcome> textureBranch(MainWin& window, StepPlan& plan)
     const ArtworkLocations at(platform().system, window.SysVer);
     const ScreenFitting::Result fitted = co_await window.Kuchikkon();
     fitOrThrow(fitted);
+    if (fitted == ScreenFitting::Result::NotWritten) {
+        co_await confirmStaged(plan, false);
+        co_return StepOutcome::Skipped;
+    }
     co_await scheduler.pause(200ms);
     plan.source = at.imageStaging();
     plan.staged = plan.source;
     plan.destination = at.imageFolder();
     co_await scheduler.pause(200ms);
-    if (co_await confirmStaged(plan.source) == Prepared::Stopped)
+    const QSize screen = platform().system.mainScreenSize();
+    const bool textureWhole = JobSteps::isStagedPicture(plan.source, PictureFormat::Png, screen);
+    if (co_await confirmStaged(plan, textureWhole) == Prepared::Stopped)
         co_return StepOutcome::Skipped;
     co_return co_await runPrivilegedStep(*window.AuthorizationShell1(), StepVariants::PlainImage, plan);
 }
@@ -132,7 +166,8 @@ QCoro::Task<StepOutcome> jpegBranch(MainWin& window, StepPlan& plan, const FileH
     if (!picture.copyInto(temp))
         throw MissingObject("the chosen login image could not be copied");
     co_await scheduler.pause(200ms);
-    FileHandle copy = temp.child(picture.name());
+    // The copy is named by the dropped file's exact bytes, which a decoded name may not give back.
+    FileHandle copy = temp.child(picture.nativePath().filename());
     plan.staged = copy;
     if (!copy.rename(WorkingNames::OldImage))
         throw MissingObject("the copy of the chosen login image could not be renamed");
@@ -140,7 +175,8 @@ QCoro::Task<StepOutcome> jpegBranch(MainWin& window, StepPlan& plan, const FileH
     plan.staged = copy;
     plan.destination = at.imageFolder();
     co_await scheduler.pause(200ms);
-    if (co_await confirmStaged(plan.source) == Prepared::Stopped)
+    const bool copyWhole = JobSteps::isStagedPicture(plan.source, std::nullopt, std::nullopt);
+    if (co_await confirmStaged(plan, copyWhole) == Prepared::Stopped)
         co_return StepOutcome::Skipped;
     co_return co_await runPrivilegedStep(*window.AuthorizationShell1(), StepVariants::PlainImage, plan);
 }

@@ -1,8 +1,17 @@
 #pragma once
 
+#include <QByteArray>
+#include <QString>
+#include <utility>
+#include <vector>
+
 class FileHandle;
 
 // Whether a file is a whole art file: its header and entry table agree with its size, and every
 // entry's data matches its checksum. Reads the whole file; meant for a backup about to be put
 // back, where copying a damaged one would break the system's login window.
 bool isWholeArtFile(const FileHandle& file);
+
+// Whether a file is a whole art file that holds each named entry exactly once, with exactly the
+// given bytes. Meant for a freshly packed art file, before it replaces the system's.
+bool artFileHolds(const FileHandle& file, const std::vector<std::pair<QString, QByteArray>>& entries);

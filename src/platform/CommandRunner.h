@@ -2,13 +2,15 @@
 
 #include <QByteArray>
 #include <QCoro/QCoroTask>
+#include <QList>
 
-// Runs a command line through /bin/sh without elevation and resumes when it has ended.
-// Output and exit status are deliberately not reported: callers check for the files the
-// command should have produced.
+// Runs a program without elevation and resumes when it has ended. No shell is involved: every
+// argument reaches the program as one argument with exactly its bytes, whatever characters or
+// encoding a path holds. Output and exit status are deliberately not reported: callers check
+// for the files the program should have produced.
 class CommandRunner {
 public:
     virtual ~CommandRunner() = default;
-    // Runs command, followed by a blank and parameters when parameters is not empty.
-    virtual QCoro::Task<> run(QByteArray command, QByteArray parameters = {}) = 0;
+    // A program without a slash is looked up in PATH.
+    virtual QCoro::Task<> run(QByteArray program, QList<QByteArray> arguments) = 0;
 };

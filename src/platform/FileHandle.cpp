@@ -441,16 +441,21 @@ QString FileHandle::displayPath() const
     return QString::fromStdString(require().native());
 }
 
-QByteArray FileHandle::shellPath() const
+QByteArray FileHandle::commandPath() const
 {
     if (!confined())
-        return shellQuoted(QByteArray::fromStdString(require().native()));
-    // A command resolves the path on its own and would follow an absolute link on the volume out
+        return QByteArray::fromStdString(fs::absolute(require()).native());
+    // A program resolves the path on its own and would follow an absolute link on the volume out
     // to the host, so it is given the path the volume's own resolution arrives at.
     const fs::path resolved = resolvedPath();
     if (resolved.empty())
         throw MissingObject("a path on the volume that does not resolve inside it was used");
-    return shellQuoted(QByteArray::fromStdString(resolved.native()));
+    return QByteArray::fromStdString(resolved.native());
+}
+
+QByteArray FileHandle::shellPath() const
+{
+    return shellQuoted(commandPath());
 }
 
 QByteArray shellQuoted(const QByteArray& bytes)

@@ -86,10 +86,13 @@ public:
     const std::filesystem::path& nativePath() const;
     // For display only; names that are not valid UTF-8 show replacement characters.
     QString displayPath() const;
-    // The path as /bin/sh reads it back byte for byte: special characters are preceded by a
-    // backslash, and a newline, which a backslash cannot protect, is put in single quotes. On a
-    // volume it is the resolved path, so a command cannot follow a link out of the volume;
-    // MissingObject when that does not resolve.
+    // The exact bytes to give a program as this item's path: absolute, and on a volume the
+    // resolved path, so that a program cannot follow a link out of the volume; MissingObject when
+    // that does not resolve.
+    QByteArray commandPath() const;
+    // commandPath() as /bin/sh would read it back byte for byte, for display and comparison only:
+    // special characters are preceded by a backslash, and a newline, which a backslash cannot
+    // protect, is put in single quotes.
     QByteArray shellPath() const;
 
 private:

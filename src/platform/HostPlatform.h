@@ -6,7 +6,7 @@
 #include "QtDesktop.h"
 #include "QtDialogs.h"
 #include "QtScheduler.h"
-#include "ShellCommandRunner.h"
+#include "ProgramRunner.h"
 
 // The real platform on this computer, installed for as long as it lives. A tool that watches the
 // program (a benchmark, the screenshot maker) passes its own scheduler or dialogs instead.
@@ -21,7 +21,7 @@ private:
     HostSystem m_system;
     QtScheduler m_scheduler;
     QtDialogs m_dialogs;
-    ShellCommandRunner m_runner;
+    ProgramRunner m_runner;
     QtDesktop m_desktop;
     LauncherAuthorization m_authorization;
     Platform m_platform;

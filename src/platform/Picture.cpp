@@ -13,6 +13,8 @@
 #include <vips/vips8>
 
 #include <cmath>
+#include <cstring>
+#include <functional>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <mutex>
@@ -220,16 +222,18 @@ OpenedPicture openWithVips(int fd, PictureFormat format, const DrawPlan& plan)
     return opened;
 }
 
-vips::VImage fromQImage(const QImage& image, QImage& keeper)
+// The pixels as 8-bit sRGB bands, three or four with alpha, in rows without padding: a Qt
+// picture pads each row to whole 32-bit words, which vips cannot take.
+vips::VImage fromQImage(const QImage& image, QByteArray& keeper)
 {
     const bool alpha = image.hasAlphaChannel();
-    keeper = image.convertToFormat(alpha ? QImage::Format_RGBA8888 : QImage::Format_RGB888);
-    vips::VImage wrapped = vips::VImage::new_from_memory(const_cast<uchar*>(keeper.constBits()),
-                                                         size_t(keeper.sizeInBytes()), keeper.width(), keeper.height(),
-                                                         alpha ? 4 : 3, VIPS_FORMAT_UCHAR);
-    // new_from_memory needs rows without padding.
-    if (keeper.bytesPerLine() != keeper.width() * (alpha ? 4 : 3))
-        throw vips::VError("picture rows are padded");
+    const QImage converted = image.convertToFormat(alpha ? QImage::Format_RGBA8888 : QImage::Format_RGB888);
+    const qsizetype row = qsizetype(converted.width()) * (alpha ? 4 : 3);
+    keeper = QByteArray(row * converted.height(), Qt::Uninitialized);
+    for (int y = 0; y < converted.height(); ++y)
+        std::memcpy(keeper.data() + y * row, converted.constScanLine(y), size_t(row));
+    vips::VImage wrapped = vips::VImage::new_from_memory(keeper.data(), size_t(keeper.size()), converted.width(),
+                                                         converted.height(), alpha ? 4 : 3, VIPS_FORMAT_UCHAR);
     return wrapped.copy(vips::VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB));
 }
 
@@ -265,7 +269,7 @@ OpenedPicture openWithQt(int fd, const QByteArray& format, const DrawPlan& plan)
         opened.picture = makePicture(std::move(image));
         return opened;
     }
-    QImage keeper;
+    QByteArray keeper;
     opened.picture = makePicture(drawPlanned(fromQImage(image, keeper), opened.fullSize, *draw));
     return opened;
 }
@@ -356,11 +360,25 @@ OpenedPicture openPhotoshop(int fd, const DrawPlan& plan)
     return opened;
 }
 
-// Opens by descriptor so that names which are not valid UTF-8 still reach the right file.
-// A new or emptied file for a writer; -1 when it cannot be made.
-int openForWriting(const FileHandle& handle)
+// A writer fills a temporary file in the target's folder, which replaces the target only once it
+// is whole: a writer that fails, or writes nothing, must never leave a file under the target's
+// name, where a job would take it for the picture. The temporary's prefix is what the start-up
+// clean-up removes after a kill.
+bool writeWhole(const FileHandle& handle, const std::function<bool(int fd)>& write)
 {
-    return ::open(handle.nativePath().c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    const std::filesystem::path& target = handle.nativePath();
+    std::string temporary = (target.parent_path() / (std::string(kUnfinishedCopyPrefix) + "XXXXXX")).native();
+    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    bool written = ::fchmod(fd, 0644) == 0 && write(fd);
+    struct stat info {};
+    written = written && ::fstat(fd, &info) == 0 && info.st_size > 0;
+    written = ::close(fd) == 0 && written;
+    if (written && ::rename(temporary.c_str(), target.c_str()) == 0)
+        return true;
+    ::unlink(temporary.c_str());
+    return false;
 }
 
 // PNG through libvips: several times faster than Qt's writer on a screen-sized picture, and
@@ -368,32 +386,27 @@ int openForWriting(const FileHandle& handle)
 bool savePngWithVips(const QImage& image, const FileHandle& handle)
 {
     initialiseLibraries();
-    const int fd = openForWriting(handle);
-    if (fd < 0)
-        return false;
-    const Descriptor output(fd);
-    try {
-        QImage keeper;
-        vips::VTarget target = vips::VTarget::new_to_descriptor(output.get());
-        fromQImage(image, keeper).pngsave_target(target);
-        return true;
-    } catch (const vips::VError&) {
-        return false;
-    }
+    return writeWhole(handle, [&image](int fd) {
+        try {
+            QByteArray keeper;
+            vips::VTarget target = vips::VTarget::new_to_descriptor(fd);
+            fromQImage(image, keeper).pngsave_target(target);
+            return true;
+        } catch (const vips::VError&) {
+            return false;
+        }
+    });
 }
 
 bool save(const QImage& image, const FileHandle& handle, const char* format)
 {
-    const int descriptor = openForWriting(handle);
-    if (descriptor < 0)
-        return false;
-    QFile file;
-    if (!file.open(descriptor, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(descriptor);
-        return false;
-    }
-    QImageWriter writer(&file, format);
-    return writer.write(image) && file.flush();
+    return writeWhole(handle, [&image, format](int fd) {
+        QFile file;
+        if (!file.open(fd, QIODevice::WriteOnly, QFileDevice::DontCloseHandle))
+            return false;
+        QImageWriter writer(&file, format);
+        return writer.write(image) && file.flush();
+    });
 }
 
 } // namespace

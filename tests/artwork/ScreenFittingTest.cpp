@@ -148,6 +148,27 @@ private slots:
         QVERIFY(!QFileInfo::exists(folder + QStringLiteral("/files")));
     }
 
+    // A file that cannot be written is reported as such, not taken for a missing picture.
+    void aFileThatCannotBeWrittenIsReported_data() { missingTargetFolderWritesNothing_data(); }
+    void aFileThatCannotBeWrittenIsReported()
+    {
+        QFETCH(int, code);
+        const QString source = m_home.filePath(QStringLiteral("chosen.png"));
+        QVERIFY(striped({300, 200}, QRect(0, 0, 300, 200)).save(source));
+        const QString folder = m_home.filePath(QStringLiteral("Library/com.dravik.sceneva/DefaultDesktop__Temp"));
+        const QString target = folder + (code == SystemCode::Lion ? QStringLiteral("/NSTexturedFullScreenBackgroundColor.png")
+                                                                  : QStringLiteral("/files/267-1.png"));
+        // A folder that is not empty under the target's name: no file can replace it.
+        QVERIFY(QDir().mkpath(target + QStringLiteral("/in the way")));
+        const ArtworkLocations at(m_platform->system, code);
+        const std::optional<Result> result = awaitValue(ScreenFitting::fit(at, handle(source)));
+        const bool blocked = QFileInfo(target).isDir();
+        // The home folder is shared by the test functions.
+        QVERIFY(QDir(target).removeRecursively());
+        QCOMPARE(result, std::optional(Result::NotWritten));
+        QVERIFY(blocked);
+    }
+
     // A chosen file that has gone is not replaced by an empty black login image.
     void pictureThatHasGoneWritesNothing()
     {

@@ -10,6 +10,7 @@
 #include "support/UriListDrop.h"
 #include "support/WindowIdle.h"
 
+#include "app/ArtworkLocations.h"
 #include "jobs/JobSteps.h"
 #include "jobs/LogoInstall.h"
 #include "platform/RepeatingTimer.h"
@@ -28,6 +29,8 @@
 #include <QTest>
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <sys/mount.h>
 #include <unistd.h>
 
@@ -48,17 +51,29 @@ QImage gradient(QSize size, bool alpha)
     return image;
 }
 
-// Writes the picture into the awkward folder and drops it on target; the drop's handler has run
-// when this returns.
-QString dropPicture(JobWorld& world, QWidget* target, const QString& name, const QByteArray& bytes)
+// Writes the picture into the awkward folder under a name given by its exact bytes, which need
+// not be valid UTF-8, and drops it on target; the drop's handler has run when this returns.
+std::filesystem::path dropPictureNamed(JobWorld& world, QWidget* target, const QByteArray& name, const QByteArray& bytes)
 {
-    const QString path = world.scene().scratch(kAwkwardFolder + u'/' + name);
-    if (!writeFile(path, bytes))
+    const std::filesystem::path folder(QFile::encodeName(world.scene().scratch(kAwkwardFolder)).toStdString());
+    const std::filesystem::path path = folder / name.toStdString();
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.constData(), bytes.size());
+    out.close();
+    if (!out)
         return {};
-    const UriListDropResult result = dropUriList(target, fileUri(QFile::encodeName(path)) + "\r\n");
+    const UriListDropResult result = dropUriList(target, fileUri(QByteArray::fromStdString(path.native())) + "\r\n");
     drainEvents();
     waitUntilIdle(&world.window());
-    return result.dropAccepted ? path : QString();
+    return result.dropAccepted ? path : std::filesystem::path();
+}
+
+// As dropPictureNamed, for a name in UTF-8.
+QString dropPicture(JobWorld& world, QWidget* target, const QString& name, const QByteArray& bytes)
+{
+    return QString::fromStdString(dropPictureNamed(world, target, QFile::encodeName(name), bytes).native());
 }
 
 // Drops an 800 x 500 JPEG on the login image's drop target; its path, or empty when refused.
@@ -82,12 +97,42 @@ QString dropNewPicture(JobWorld& world, int tab, const QByteArray& bytes)
                     : dropPicture(world, window.RoundRectangle2(), QStringLiteral("logo.png"), bytes);
 }
 
+// A picture file made by ImageMagick, for the kinds Qt cannot write (CMYK JPEG, Photoshop);
+// empty when it cannot be made here.
+QByteArray convertedPicture(const QStringList& arguments, const QString& suffix)
+{
+    QTemporaryDir dir;
+    const QString out = dir.filePath(QStringLiteral("picture.") + suffix);
+    QProcess convert;
+    convert.start(QStringLiteral("convert"), arguments + QStringList{out});
+    if (!convert.waitForFinished(60000) || convert.exitCode() != 0)
+        return {};
+    return bytesOf(out);
+}
+
+QImage inFormat(QImage image, QImage::Format format)
+{
+    return image.convertToFormat(format);
+}
+
 void checkClosedWindow(MainWin& window)
 {
     QVERIFY(!window.StatusText()->isVisible());
     QVERIFY(!window.PWheel()->isVisible());
     QVERIFY(!window.SetButton()->isEnabled());
     QCOMPARE(window.IWNew()->picture(), BuiltinPictures::NoIMG());
+}
+
+// A job that stopped before its step because its staged file was not what it should be: its one
+// message, no password asked, the system file as it was.
+void checkNothingPrepared(JobWorld& world, const QString& unchanged, const QString& system, const QByteArray& before)
+{
+    QCOMPARE(world.platform().authorization.calls.size(), 0);
+    const QStringList messages = world.platform().dialogs.messages;
+    QCOMPARE(messages.size(), 1);
+    QVERIFY(messages.first().contains(QStringLiteral("could not be prepared")));
+    QVERIFY(messages.first().contains(unchanged));
+    QCOMPARE(bytesOf(system), before);
 }
 
 // The staged file and the step's destination as the log spells them.
@@ -195,24 +240,28 @@ private slots:
     {
         addVersionColumn();
         QTest::addColumn<QByteArray>("format");
+        QTest::addColumn<QByteArray>("name");
         for (const QString& version : kVersions)
-            QTest::newRow(qPrintable(version)) << version << QByteArray("JPEG");
-        QTest::newRow("10.5 PNG") << QStringLiteral("10.5") << QByteArray("PNG");
-        QTest::newRow("10.6 PNG") << QStringLiteral("10.6") << QByteArray("PNG");
+            QTest::newRow(qPrintable(version)) << version << QByteArray("JPEG") << QByteArray("new login.jpg");
+        QTest::newRow("10.5 PNG") << QStringLiteral("10.5") << QByteArray("PNG") << QByteArray("new login.png");
+        QTest::newRow("10.6 PNG") << QStringLiteral("10.6") << QByteArray("PNG") << QByteArray("new login.png");
+        // The copy into the staging folder keeps these bytes; it must be found by them again.
+        QTest::newRow("10.5 name not UTF-8") << QStringLiteral("10.5") << QByteArray("JPEG") << QByteArray("caf\xe9.jpg");
+        QTest::newRow("10.6 name not UTF-8") << QStringLiteral("10.6") << QByteArray("JPEG") << QByteArray("caf\xe9.jpg");
     }
     void anImageIsInstalledAsTheSystemExpects()
     {
         QFETCH(QString, version);
         QFETCH(QByteArray, format);
+        QFETCH(QByteArray, name);
         JobWorld world(version);
         QVERIFY(world.isValid());
         MainWin& window = world.window();
         const Generation& g = world.generation();
         const QString system = world.systemFile(0);
         const QByteArray dropped = encodedImage(gradient(QSize(1920, 1200), false), format.constData());
-        const QString name = format == "PNG" ? QStringLiteral("new login.png") : QStringLiteral("new login.jpg");
-        const QString path = dropPicture(world, window.IWNew(), name, dropped);
-        QVERIFY(!path.isEmpty());
+        const std::filesystem::path path = dropPictureNamed(world, window.IWNew(), name, dropped);
+        QVERIFY(!path.empty());
         QVERIFY(window.SetButton()->isEnabled());
         const Unpacked before(world.scene().system(kArtFile));
         const Picture shownBefore = window.IWCur()->picture();
@@ -223,7 +272,7 @@ private slots:
         QCOMPARE(world.steps(), imageSteps(world, imageStep(world), true));
         checkClosedWindow(window);
         // The dropped file is only ever read.
-        QCOMPARE(bytesOf(path), dropped);
+        QCOMPARE(QByteArray::fromStdString(bytesOf(path)), dropped);
 
         const QByteArray installed = bytesOf(system);
         if (g.code == 105 || g.code == 106) {
@@ -286,6 +335,123 @@ private slots:
         for (int y = 0; y < image.height(); ++y)
             for (int x = 0; x < image.width(); ++x)
                 QCOMPARE(qAlpha(image.pixel(x, y)), qAlpha(expected.pixel(x, y)));
+        QVERIFY(!window.StatusText()->isVisible());
+        QVERIFY(!window.PWheel()->isVisible());
+        QVERIFY(!window.SetButton()->isEnabled());
+        QCOMPARE(window.LogoNew()->backdrop(), BuiltinPictures::NoLG());
+        QCOMPARE(tree(world.scene().working(QStringLiteral("DefaultLogo__Temp"))), QStringList());
+    }
+
+    // Every kind of logo the drop takes, with and without alpha, reduced or not, on every system:
+    // the installed file is a PNG of exactly the logo the window prepared (MyLogo), pixel for
+    // pixel. Pictures whose rows are not whole 32-bit words without alpha (90 x 60 RGB) once came
+    // out as an empty file that ended every later start of the program.
+    void aLogoOfEveryKindIsInstalled_data()
+    {
+        addVersionColumn();
+        QTest::addColumn<QByteArray>("name");
+        QTest::addColumn<QByteArray>("dropped");
+        QTest::addColumn<QSize>("logoSize");
+        QTest::addColumn<bool>("alpha");
+        const QSize big(150, 100);
+        const QSize reduced(90, 60);
+        // The picture of the report: convert -size 120x120 xc:navy x.jpg
+        QImage navy(120, 120, QImage::Format_RGB32);
+        navy.fill(QColor(0, 0, 128));
+        struct Kind {
+            const char* label;
+            QByteArray name;
+            QByteArray bytes;
+            QSize logoSize;
+            bool alpha;
+        };
+        const QList<Kind> kinds{
+            {"alpha PNG", "logo.png", encodedImage(gradient(big, true), "PNG"), reduced, true},
+            {"PNG without alpha", "logo.png", encodedImage(inFormat(gradient(big, false), QImage::Format_RGB32), "PNG"), reduced, false},
+            {"small PNG without alpha", "logo.png", encodedImage(inFormat(gradient(QSize(45, 30), false), QImage::Format_RGB32), "PNG"),
+             QSize(45, 30), false},
+            {"JPEG", "logo.jpg", encodedImage(navy, "JPEG"), QSize(90, 90), false},
+            {"gray PNG", "logo.png", encodedImage(inFormat(gradient(big, false), QImage::Format_Grayscale8), "PNG"), reduced, false},
+            {"16-bit PNG", "logo.png", encodedImage(inFormat(gradient(big, true), QImage::Format_RGBA64), "PNG"), reduced, true},
+            {"CMYK JPEG", "logo.jpg",
+             convertedPicture({QStringLiteral("-size"), QStringLiteral("150x100"), QStringLiteral("gradient:navy-orange"),
+                               QStringLiteral("-colorspace"), QStringLiteral("CMYK")},
+                              QStringLiteral("jpg")),
+             reduced, false},
+            {"TIFF", "logo.tif", encodedImage(inFormat(gradient(big, false), QImage::Format_RGB32), "TIFF"), reduced, false},
+            {"TIFF with alpha", "logo.tif", encodedImage(gradient(QSize(45, 30), true), "TIFF"), QSize(45, 30), true},
+            {"Photoshop", "logo.psd",
+             convertedPicture({QStringLiteral("-size"), QStringLiteral("150x100"), QStringLiteral("gradient:navy-orange")},
+                              QStringLiteral("psd")),
+             reduced, false},
+        };
+        for (const QString& version : kVersions) {
+            for (const Kind& kind : kinds) {
+                QTest::newRow(qPrintable(version + u' ' + QLatin1String(kind.label)))
+                    << version << kind.name << kind.bytes << kind.logoSize << kind.alpha;
+            }
+        }
+        // The logo is read from the exact bytes of its name, which need not be valid UTF-8.
+        for (const QString& version : {QStringLiteral("10.5"), QStringLiteral("10.6")}) {
+            QTest::newRow(qPrintable(version + QStringLiteral(" name not UTF-8")))
+                << version << QByteArray("caf\xe9.png") << kinds.first().bytes << reduced << true;
+        }
+    }
+    void aLogoOfEveryKindIsInstalled()
+    {
+        QFETCH(QString, version);
+        QFETCH(QByteArray, name);
+        QFETCH(QByteArray, dropped);
+        QFETCH(QSize, logoSize);
+        QFETCH(bool, alpha);
+        if (dropped.isEmpty())
+            QSKIP("ImageMagick's convert cannot make this kind of picture here");
+        JobWorld world(version);
+        QVERIFY(world.isValid());
+        MainWin& window = world.window();
+        const QString system = world.systemFile(1);
+        world.showTab(1);
+        QVERIFY(!dropPictureNamed(world, window.RoundRectangle2(), name, dropped).empty());
+        QCOMPARE(world.platform().dialogs.messages, QStringList());
+        const Picture logo = window.MyLogo;
+        QVERIFY(logo);
+        QCOMPARE(logo->size(), logoSize);
+        world.clearLog();
+
+        QVERIFY(world.click(window.SetButton()));
+        QCOMPARE(world.platform().dialogs.messages, QStringList());
+        QCOMPARE(world.steps(), (QStringList{"pause 500", world.privileged("/bin/mv", world.stagedLogo(), system), "pause 1000"}));
+        const QByteArray installed = bytesOf(system);
+        QVERIFY(installed.startsWith("\x89PNG"));
+        const QImage image = QImage::fromData(installed, "PNG");
+        QCOMPARE(image.hasAlphaChannel(), alpha);
+        QCOMPARE(image.convertToFormat(QImage::Format_ARGB32), logo->convertToFormat(QImage::Format_ARGB32));
+        QCOMPARE(tree(world.scene().working(QStringLiteral("DefaultLogo__Temp"))), QStringList());
+    }
+
+    // A writer that cannot put the staged logo in place stops the job with its message before
+    // any password; nothing reaches the system, and the window closes as after a cancel.
+    void aLogoThatCannotBeStagedAsksForNoPassword_data()
+    {
+        addVersionRows();
+    }
+    void aLogoThatCannotBeStagedAsksForNoPassword()
+    {
+        QFETCH(QString, version);
+        JobWorld world(version);
+        QVERIFY(world.isValid());
+        MainWin& window = world.window();
+        const QString system = world.systemFile(1);
+        const QByteArray before = bytesOf(system);
+        world.showTab(1);
+        QVERIFY(!dropPicture(world, window.RoundRectangle2(), QStringLiteral("logo.png"),
+                             encodedImage(gradient(QSize(80, 60), true), "PNG")).isEmpty());
+        // A folder that is not empty under the staged name: no file can be renamed over it.
+        QVERIFY(QDir().mkpath(world.stagedLogo() + QStringLiteral("/in the way")));
+        world.clearLog();
+
+        QVERIFY(world.click(window.SetButton()));
+        checkNothingPrepared(world, QStringLiteral("login logo is unchanged"), system, before);
         QVERIFY(!window.StatusText()->isVisible());
         QVERIFY(!window.PWheel()->isVisible());
         QVERIFY(!window.SetButton()->isEnabled());
@@ -488,7 +654,8 @@ private slots:
         world.platform().authorization.script.push_back(ScriptedStart::refused(-60005));
         const FileHandle staged(QFile::encodeName(world.stagedLogo()).toStdString());
         QVERIFY(window.startJob([&](MainWin& w) -> QCoro::Task<> {
-            StepPlan plan{staged, FileHandle(QFile::encodeName(system).toStdString()), staged};
+            // The system file as the jobs name it: inside the volume, so the launcher's path is the volume's own.
+            StepPlan plan{staged, ArtworkLocations(world.platform().system, w.SysVer).logoFile(), staged};
             co_await LogoInstall::fallback(w, plan);
         }));
         QVERIFY(waitUntilIdle(&window));
@@ -574,6 +741,58 @@ private slots:
         QVERIFY(world.platform().dialogs.messages.first().contains(QStringLiteral("drop the picture again")));
         QCOMPARE(bytesOf(system), before);
         checkClosedWindow(window);
+    }
+
+    // A staged login image that is not what the new picture makes is never moved: the fitting
+    // cannot write its file (a folder is in the way), or a stand-in for the art-file tool packs
+    // something else. The job stops with its message before any password, instead of ending as
+    // if it had installed.
+    void aLoginImageNotPreparedAsksForNoPassword_data()
+    {
+        addVersionColumn();
+        QTest::addColumn<QString>("blocked");
+        QTest::addColumn<QByteArray>("repack");
+        QTest::newRow("10.7 texture not written")
+            << QStringLiteral("10.7") << QStringLiteral("DefaultDesktop__Temp/NSTexturedFullScreenBackgroundColor.png") << QByteArray();
+        QTest::newRow("10.7.4 entry not written") << QStringLiteral("10.7.4") << QStringLiteral("DefaultDesktop__Temp/files/267-2.png") << QByteArray();
+        QTest::newRow("10.8 entry not written") << QStringLiteral("10.8") << QStringLiteral("DefaultDesktop__Temp/files/272-1.png") << QByteArray();
+        for (const QString& version : {QStringLiteral("10.7.4"), QStringLiteral("10.8")}) {
+            QTest::newRow(qPrintable(version + QStringLiteral(" not an art file")))
+                << version << QString() << QByteArray("printf 'not an art file' >\"$3\"");
+            QTest::newRow(qPrintable(version + QStringLiteral(" an art file without the entries")))
+                << version << QString() << QByteArray("empty=$(mktemp -d) && \"$0.real\" -e \"$empty\" \"$3\"");
+            QTest::newRow(qPrintable(version + QStringLiteral(" the system's art file as it was")))
+                << version << QString() << QByteArray("cp \"$(dirname \"$2\")/SArtFile.bin\" \"$3\"");
+        }
+    }
+    void aLoginImageNotPreparedAsksForNoPassword()
+    {
+        QFETCH(QString, version);
+        QFETCH(QString, blocked);
+        QFETCH(QByteArray, repack);
+        JobWorld world(version, !repack.isEmpty());
+        QVERIFY(world.isValid());
+        MainWin& window = world.window();
+        const QString system = world.systemFile(0);
+        const QByteArray before = bytesOf(system);
+        QVERIFY(!dropLoginImage(world, QStringLiteral("new.jpg")).isEmpty());
+        if (!blocked.isEmpty()) {
+            // A folder that is not empty under the name the fitting writes: no file can replace it.
+            const QString target = world.scene().working(blocked);
+            QVERIFY(QFile::remove(target) || !QFile::exists(target));
+            QVERIFY(QDir().mkpath(target + QStringLiteral("/in the way")));
+        } else {
+            const QString tool = world.ownResources() + QStringLiteral("/BalloonHelp");
+            QVERIFY(QFile::rename(tool, tool + QStringLiteral(".real")));
+            QVERIFY(writeFile(tool, "#!/bin/sh\nif [ \"$1\" = -e ]; then " + repack + "; exit; fi\nexec \"$0.real\" \"$@\"\n"));
+            QVERIFY(QFile::setPermissions(tool, QFile::ExeOwner | QFile::ReadOwner | QFile::WriteOwner));
+        }
+        world.clearLog();
+
+        QVERIFY(world.click(window.SetButton()));
+        checkNothingPrepared(world, QStringLiteral("login image is unchanged"), system, before);
+        checkClosedWindow(window);
+        QVERIFY(!QFile::exists(world.scene().working(QStringLiteral("DefaultDesktop__Temp/SArtFile_.bin"))));
     }
 
     // Without the art-file tool nothing can be repacked: its message, no password, and the

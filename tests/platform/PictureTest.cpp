@@ -86,6 +86,70 @@ class PictureTest : public QObject {
 private slots:
     void init() { QVERIFY(m_dir.isValid()); }
 
+    // The PNG writer keeps every pixel of pictures with and without alpha, whatever their row
+    // length: rows of three bytes a pixel are padded in memory where the width is not a multiple
+    // of four, which once made the writer fail after truncating its file.
+    void pngKeepsEveryPixel_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<bool>("alpha");
+        for (const QSize size : {QSize(1, 1), QSize(3, 5), QSize(90, 60), QSize(45, 30), QSize(1366, 20)}) {
+            for (const bool alpha : {false, true}) {
+                const QString name = QStringLiteral("%1 x %2%3").arg(size.width()).arg(size.height()).arg(alpha ? " alpha" : "");
+                QTest::newRow(qPrintable(name)) << size << alpha;
+            }
+        }
+    }
+    void pngKeepsEveryPixel()
+    {
+        QFETCH(QSize, size);
+        QFETCH(bool, alpha);
+        const QTemporaryDir dir;
+        QImage image = detailed(size);
+        if (alpha) {
+            image = image.convertToFormat(QImage::Format_ARGB32);
+            for (int y = 0; y < size.height(); ++y)
+                for (int x = 0; x < size.width(); ++x)
+                    image.setPixel(x, y, (image.pixel(x, y) & 0xffffff) | (quint32((x * 7 + y) % 256) << 24));
+        }
+        const QString path = dir.filePath(QStringLiteral("out.png"));
+        QVERIFY(savePng(image, handleFor(path)));
+        const QImage back = QImage::fromData(bytesOf(path), "PNG");
+        QCOMPARE(back.hasAlphaChannel(), alpha);
+        QCOMPARE(back.convertToFormat(QImage::Format_ARGB32), image.convertToFormat(QImage::Format_ARGB32));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("out.png")});
+    }
+
+    // A writer that cannot finish leaves nothing under the target's name, not even what was
+    // there before it was asked, and no temporary file.
+    void aFailedWriteLeavesNoFile_data()
+    {
+        QTest::addColumn<QByteArray>("format");
+        QTest::newRow("PNG") << QByteArray("PNG");
+        QTest::newRow("JPEG") << QByteArray("JPEG");
+    }
+    void aFailedWriteLeavesNoFile()
+    {
+        QFETCH(QByteArray, format);
+        const QTemporaryDir dir;
+        const QImage image = detailed(QSize(90, 60));
+        const auto save = [&](const QString& path) {
+            return format == "PNG" ? savePng(image, handleFor(path)) : saveJpeg(image, handleFor(path));
+        };
+        // No folder to write in.
+        QVERIFY(!save(dir.filePath(QStringLiteral("missing/out"))));
+        // A folder in the way, which no file can replace.
+        const QString blocked = dir.filePath(QStringLiteral("blocked"));
+        QVERIFY(QDir().mkpath(blocked + QStringLiteral("/inside")));
+        QVERIFY(!save(blocked));
+        QVERIFY(QFileInfo(blocked).isDir());
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+        // An empty picture gives no file.
+        QVERIFY(!(format == "PNG" ? savePng(QImage(), handleFor(dir.filePath(QStringLiteral("empty"))))
+                                  : saveJpeg(QImage(), handleFor(dir.filePath(QStringLiteral("empty"))))));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+    }
+
     // The format comes from the content; the name only has to be acceptable to a drop target.
     void readsByContent_data()
     {

@@ -6,7 +6,7 @@
 #include <functional>
 
 // One ordered record of what a test's platform was asked to do, so a test can check the order
-// of pauses, messages, shell commands and privileged starts across all of them.
+// of pauses, messages, commands and privileged starts across all of them.
 class TestLog {
 public:
     void add(const QString& entry)

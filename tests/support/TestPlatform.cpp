@@ -1,8 +1,7 @@
 #include "TestPlatform.h"
 
 #include "platform/EventLoopYield.h"
-
-#include <glib.h>
+#include "platform/FileHandle.h"
 
 #include <QCoreApplication>
 #include <algorithm>
@@ -155,30 +154,17 @@ QCoro::Task<QString> RecordingDialogs::saveFileName(QString caption, QString sug
     co_return saveAnswers.isEmpty() ? QString() : saveAnswers.takeFirst();
 }
 
-namespace {
-
-// The words a POSIX shell makes of a command line; the line itself when it cannot be split.
-QList<QByteArray> shellWords(const QByteArray& line)
+QCoro::Task<> RecordingRunner::run(QByteArray program, QList<QByteArray> arguments)
 {
-    gchar** words = nullptr;
-    if (!g_shell_parse_argv(line.constData(), nullptr, &words, nullptr))
-        return {line};
-    QList<QByteArray> split;
-    for (gchar** word = words; *word; ++word)
-        split << QByteArray(*word);
-    g_strfreev(words);
-    return split;
-}
-
-} // namespace
-
-QCoro::Task<> RecordingRunner::run(QByteArray command, QByteArray parameters)
-{
-    commands.append(parameters.isEmpty() ? command : command + ' ' + parameters);
+    argvs.append(QList<QByteArray>{program} + arguments);
+    QList<QByteArray> words;
+    for (const QByteArray& word : argvs.last())
+        words.append(shellQuoted(word));
+    commands.append(words.join(' '));
     if (log)
-        log->add(TestLog::command(shellWords(commands.last())));
-    ShellCommandRunner real;
-    co_await real.run(command, parameters);
+        log->add(TestLog::command(argvs.last()));
+    ProgramRunner real;
+    co_await real.run(program, arguments);
 }
 
 TestPlatform::TestPlatform(HostOptions options)

@@ -8,7 +8,7 @@
 #include "platform/HostSystem.h"
 #include "platform/Platform.h"
 #include "platform/Scheduler.h"
-#include "platform/ShellCommandRunner.h"
+#include "platform/ProgramRunner.h"
 
 #include <QList>
 #include <QObject>
@@ -90,15 +90,14 @@ public:
     int frontRequests = 0;
 };
 
-// Records every command line and runs it for real through /bin/sh.
+// Records every command and runs it for real.
 class RecordingRunner : public CommandRunner {
 public:
-    QCoro::Task<> run(QByteArray command, QByteArray parameters = {}) override;
+    QCoro::Task<> run(QByteArray program, QList<QByteArray> arguments) override;
 
-    QList<QByteArray> commands; // the full line as the shell received it
-    // Each command as "run PROGRAM ARGUMENT...": the words the shell makes of the line, so the
-    // log reads the same whether a command goes through a shell or straight to the program.
-    TestLog* log = nullptr;
+    QList<QList<QByteArray>> argvs;  // each command exactly as run, program first
+    QList<QByteArray> commands;      // each command for reading: its arguments in shell form, joined by blanks
+    TestLog* log = nullptr;          // each command as "run PROGRAM ARGUMENT..."
 };
 
 // The whole platform for one test: a system under a test root, a home folder, and the fakes
@@ -113,7 +112,7 @@ public:
     // Options for a root and home, with the executable inside the build's bundle.
     static HostOptions optionsFor(const QString& root, const QString& home);
 
-    TestLog log; // pauses, messages, shell commands and privileged starts, in order
+    TestLog log; // pauses, messages, commands and privileged starts, in order
     HostSystem system;
     VirtualScheduler scheduler;
     RecordingDialogs dialogs;

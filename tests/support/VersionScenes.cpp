@@ -140,6 +140,12 @@ Scene::Scene(const QString& version)
     m_valid = !error && QDir().mkpath(home() + QStringLiteral("/Library/Preferences"));
 }
 
+Scene::~Scene()
+{
+    std::error_code ignored;
+    fs::remove_all(QFile::encodeName(m_dir.path()).toStdString(), ignored);
+}
+
 QString Scene::working(const QString& relative) const
 {
     return inHome(kWorking) + (relative.isEmpty() ? QString() : u'/' + relative);

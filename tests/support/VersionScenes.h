@@ -70,6 +70,8 @@ const DemoVolume& pristine(const QString& version);
 class Scene {
 public:
     explicit Scene(const QString& version);
+    // Removes the scene also where a name in it is not valid UTF-8, which QTemporaryDir cannot.
+    ~Scene();
 
     bool isValid() const { return m_valid; }
     const Generation& generation() const { return m_generation; }

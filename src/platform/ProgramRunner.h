@@ -6,20 +6,20 @@
 #include <set>
 #include <sys/types.h>
 
-// Feeds the command line to /bin/sh on its standard input, so every byte of a path reaches the
-// shell exactly, whatever its encoding.
+// Starts the program directly from its argument vector, so that no byte of a path is ever read
+// by a shell.
 //
-// Each shell runs in a process group of its own, which never outlives the program: the groups
+// Each program runs in a process group of its own, which never outlives the program: the groups
 // still running are ended when the runner goes (the program quits), and when the program is
 // ended by a terminating signal it can catch.
-class ShellCommandRunner : public CommandRunner {
+class ProgramRunner : public CommandRunner {
 public:
-    ShellCommandRunner();
-    ~ShellCommandRunner() override;
-    ShellCommandRunner(const ShellCommandRunner&) = delete;
-    ShellCommandRunner& operator=(const ShellCommandRunner&) = delete;
+    ProgramRunner();
+    ~ProgramRunner() override;
+    ProgramRunner(const ProgramRunner&) = delete;
+    ProgramRunner& operator=(const ProgramRunner&) = delete;
 
-    QCoro::Task<> run(QByteArray command, QByteArray parameters = {}) override;
+    QCoro::Task<> run(QByteArray program, QList<QByteArray> arguments) override;
 
     // Kills every process group a runner has started that is still running.
     static void endAllCommands();

@@ -1,0 +1,190 @@
+#include "ProgramRunner.h"
+
+#include <QCoreApplication>
+#include <QCoro/QCoroTimer>
+#include <QSocketNotifier>
+#include <QTimer>
+#include <array>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <coroutine>
+#include <csignal>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+// The process groups still running, in fixed slots that a signal handler can read: a handler may
+// only touch lock-free atomics and call async-signal-safe functions such as kill().
+std::array<std::atomic<pid_t>, 64> runningGroups{};
+
+bool remember(pid_t group)
+{
+    for (auto& slot : runningGroups) {
+        pid_t expected = 0;
+        if (slot.compare_exchange_strong(expected, group))
+            return true;
+    }
+    return false;
+}
+
+void forget(pid_t group)
+{
+    for (auto& slot : runningGroups) {
+        pid_t expected = group;
+        slot.compare_exchange_strong(expected, 0);
+    }
+}
+
+void killAll()
+{
+    for (auto& slot : runningGroups) {
+        if (const pid_t group = slot.exchange(0); group > 0)
+            ::kill(-group, SIGKILL);
+    }
+}
+
+constexpr int terminatingSignals[] = {SIGTERM, SIGINT, SIGHUP, SIGQUIT};
+
+void endCommandsAndDie(int signal)
+{
+    killAll();
+    // SA_RESETHAND has restored the default action, so this ends the program as the signal
+    // would have.
+    ::raise(signal);
+}
+
+// Installed once, and only where nobody else has asked to handle the signal.
+void installSignalHandlers()
+{
+    static const bool installed = [] {
+        for (const int signal : terminatingSignals) {
+            struct sigaction current {};
+            if (::sigaction(signal, nullptr, &current) != 0 || current.sa_handler != SIG_DFL)
+                continue;
+            struct sigaction action {};
+            action.sa_handler = endCommandsAndDie;
+            action.sa_flags = SA_RESETHAND;
+            sigemptyset(&action.sa_mask);
+            ::sigaction(signal, &action, nullptr);
+        }
+        return true;
+    }();
+    (void)installed;
+}
+
+// Resumes the awaiting coroutine from the event loop once the process behind a pidfd has ended.
+// The notifier is gone by then, so nothing of it is touched from inside its own signal.
+struct ProcessEnd {
+    int pidfd;
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> handle) const
+    {
+        auto* notifier = new QSocketNotifier(qintptr(pidfd), QSocketNotifier::Read);
+        QObject::connect(notifier, &QSocketNotifier::activated, notifier, [notifier, handle] {
+            notifier->setEnabled(false);
+            notifier->deleteLater();
+            QMetaObject::invokeMethod(QCoreApplication::instance(), [handle] { handle.resume(); }, Qt::QueuedConnection);
+        });
+    }
+    void await_resume() const noexcept {}
+};
+
+// Started with its own process group, standard input and output on /dev/null (the output is not
+// read), standard error shared, and the signal state of a fresh program. 0 when it did not start.
+pid_t spawn(const QByteArray& program, const QList<QByteArray>& arguments)
+{
+    std::vector<QByteArray> owned{program};
+    owned.insert(owned.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (QByteArray& argument : owned)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawnattr_t attributes;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawnattr_init(&attributes);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    sigset_t none;
+    sigset_t defaults;
+    sigemptyset(&none);
+    sigfillset(&defaults);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    // Its own group, so that ending it also ends whatever it started.
+    posix_spawnattr_setpgroup(&attributes, 0);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    pid_t pid = 0;
+    const int failed = posix_spawnp(&pid, argv[0], &actions, &attributes, argv.data(), environ);
+    posix_spawnattr_destroy(&attributes);
+    posix_spawn_file_actions_destroy(&actions);
+    return failed == 0 ? pid : 0;
+}
+
+// Waits for the child's end without blocking the event loop, and reaps it.
+QCoro::Task<> reaped(pid_t pid)
+{
+    const int pidfd = int(::syscall(SYS_pidfd_open, pid, 0));
+    if (pidfd >= 0) {
+        co_await ProcessEnd{pidfd};
+        ::close(pidfd);
+    } else {
+        // A kernel without pidfds: look again every few milliseconds.
+        QTimer timer;
+        timer.setInterval(std::chrono::milliseconds(20));
+        while (::waitpid(pid, nullptr, WNOHANG) == 0) {
+            timer.start();
+            co_await qCoro(&timer).waitForTimeout();
+        }
+    }
+    while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+    }
+}
+
+} // namespace
+
+ProgramRunner::ProgramRunner()
+{
+    installSignalHandlers();
+}
+
+ProgramRunner::~ProgramRunner()
+{
+    // The program is quitting (or a test's runner goes): what this runner started ends with it.
+    for (const pid_t group : *m_groups) {
+        forget(group);
+        ::kill(-group, SIGKILL);
+    }
+}
+
+void ProgramRunner::endAllCommands()
+{
+    killAll();
+}
+
+QCoro::Task<> ProgramRunner::run(QByteArray program, QList<QByteArray> arguments)
+{
+    const pid_t pid = spawn(program, arguments);
+    if (pid == 0)
+        co_return;
+    if (!remember(pid)) {
+        // More commands at once than can be tracked: run none that could outlive the program.
+        ::kill(-pid, SIGKILL);
+        co_await reaped(pid);
+        co_return;
+    }
+    const auto groups = m_groups;
+    groups->insert(pid);
+    co_await reaped(pid);
+    groups->erase(pid);
+    forget(pid);
+}
