@@ -121,7 +121,9 @@ Install install(const QString& picture)
     MainWin* window = MainWin::instance();
     QSignalSpy opened(window, &MainWin::openSequenceFinished);
     if (opened.wait(60000) && waitUntilIdle(window)
-        && dropUriList(window->IWNew(), fileUri(QFile::encodeName(picture)) + "\r\n").dropAccepted) {
+        && dropUriList(window->IWNew(), fileUri(QFile::encodeName(picture)) + "\r\n").dropAccepted
+        // The drop may wait for the picture module, which loads once the open sequence has ended.
+        && QTest::qWaitFor([window] { return window->SetButton()->isEnabled(); }, 60000)) {
         drainEvents();
         waitUntilIdle(window);
         Install timed;
