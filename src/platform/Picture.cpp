@@ -134,8 +134,10 @@ Picture readPictureWithQt(const FileHandle& handle)
         return {};
     }
     const std::optional<PictureFormat> format = sniffPictureFormat(file.peek(8));
+    // Qt has no Photoshop reader. No system keeps its artwork in that format, so this loads the
+    // module early only for a volume that does.
     if (format == PictureFormat::Photoshop)
-        return {};
+        return openPicture(handle);
     if (format == PictureFormat::Jpeg && !jpegReachesItsEnd(file))
         return {};
     if (!file.seek(0))

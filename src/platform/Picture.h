@@ -50,7 +50,7 @@ Picture openPicture(const FileHandle& file);
 
 // The whole picture through Qt's own readers, which need no module: for what the program shows
 // while it starts (the current artwork, the built-in pictures). Refuses truncated, corrupt and
-// oversized files as openPicture does; Photoshop files are not read here.
+// oversized files as openPicture does. A Photoshop file is left to openPicture.
 Picture readPictureWithQt(const FileHandle& file);
 
 // Writers with the encoder's default quality; false if the file could not be written. PNG is

@@ -328,12 +328,12 @@ void VipsPictureCodec::initialise() const
     // the decoders' code is paged in here, on the loading thread, not in the first drop.
     try {
         const vips::VImage tiny = vips::VImage::black(16, 16, vips::VImage::option()->set("bands", 3));
-        const VipsBlob* jpeg = tiny.jpegsave_buffer();
+        VipsBlob* jpeg = tiny.jpegsave_buffer();
         const vips::VImage decoded = vips::VImage::jpegload_buffer(jpeg, vips::VImage::option()->set("shrink", 2));
         vips_area_unref(VIPS_AREA(jpeg));
         const vips::VImage smaller = decoded.resize(0.5, vips::VImage::option()->set("kernel", VIPS_KERNEL_LANCZOS3));
         QImage keeper;
-        const VipsBlob* png = fromQImage(toQImage(smaller.cast(VIPS_FORMAT_UCHAR)), keeper).pngsave_buffer();
+        VipsBlob* png = fromQImage(toQImage(smaller.cast(VIPS_FORMAT_UCHAR)), keeper).pngsave_buffer();
         vips_area_unref(VIPS_AREA(png));
     } catch (const vips::VError&) {
         // Only the first drop is slower then.
