@@ -229,17 +229,19 @@ int main(int argc, char** argv)
     }
 
     std::printf("\nRatios are ours / theirs, whole processes each; \"in-process\" times our job alone, as a drop\n"
-                "into the running program costs (the anchors still pay their start-up). Targets use whole processes.\n");
+                "into the running program costs, module loaded (the anchors still pay their start-up). Targets use\n"
+                "whole processes unless they say in-process.\n");
     std::printf("\n%-20s %-14s %9s %9s   %-26s %-26s %8s %9s  %s\n", "job", "against", "ours ms", "their ms",
                 "ratio min / median / max", "in-process min/med/max", "our MiB", "their MiB", "target");
     for (size_t i = 0; i < pairs.size(); ++i) {
         const Samples& s = samples[i];
         const auto [low, high] = std::minmax_element(s.ratios.begin(), s.ratios.end());
-        const double mid = median(pairs[i].inProcess ? s.jobRatios : s.ratios);
+        const double mid = median(s.ratios);
+        const double targetMedian = pairs[i].inProcess ? median(s.jobRatios) : mid;
         std::string target = "-";
         if (pairs[i].target > 0)
             target = "<= " + std::to_string(pairs[i].target).substr(0, 3) + (pairs[i].inProcess ? " in-process" : "")
-                     + (mid <= pairs[i].target ? " met" : " MISSED");
+                     + (targetMedian <= pairs[i].target ? " met" : " MISSED");
         const auto [jobLow, jobHigh] = std::minmax_element(s.jobRatios.begin(), s.jobRatios.end());
         std::printf("%-20s %-14s %9.0f %9.0f   %6.2f / %6.2f / %6.2f     %6.2f / %6.2f / %6.2f     %8.1f %9.1f  %s\n",
                     pairs[i].name.c_str(), pairs[i].anchor.c_str(), median(s.ours) * 1000, median(s.theirs) * 1000, *low,
