@@ -2,8 +2,9 @@
 # Renders Sceneva's windows to PNG files without a display.
 #   scripts/screenshot.sh ROOT HOME OUTDIR [more program options]
 #   scripts/screenshot.sh OUTDIR [program options, with --root and --home]
-# Writes main-login-image.png, main-login-logo.png, about.png and a message-N.png for every
-# message box, and prints their paths. Brings the tool up to date first. With
+# Writes main-login-image.png, main-login-logo.png, about.png, the login-window mock-up at the
+# target's screen size (login-window.png) and its window (login-window-preview.png), and a
+# message-N.png for every message box, and prints their paths. Brings the tool up to date first. With
 # --drop-image FILE and --drop-logo FILE the pictures are dropped on the two targets first, so
 # the main-window pictures show their previews (or the refusal's message box). --set then
 # installs the dropped picture and --reset restores the original, each rendered afterwards

@@ -7,6 +7,7 @@
 // Prints the times, where the install's work goes (the stages the program announces), the
 // ratios pair by pair (min, median, max) and whether the target is met. Always exits 0 once it has run.
 
+#include "../support/DroppedWindow.h"
 #include "../support/Figures.h"
 #include "../support/Photo.h"
 #include "../support/VipsFitting.h"
@@ -110,22 +111,8 @@ private:
 Install install(const QString& picture)
 {
     Install result;
-    Scene scene(QStringLiteral("10.8"));
-    if (!scene.isValid())
-        return result;
-    HostOptions options = scene.options();
-    options.screen = kScreen;
-    BuiltinPictures::resetForTesting();
-    FileTypes::registerTypes();
-    auto platform = std::make_unique<TestPlatform>(options);
-    MainWin* window = MainWin::instance();
-    QSignalSpy opened(window, &MainWin::openSequenceFinished);
-    if (opened.wait(60000) && waitUntilIdle(window)
-        && dropUriList(window->IWNew(), fileUri(QFile::encodeName(picture)) + "\r\n").dropAccepted
-        // The drop may wait for the picture module, which loads once the open sequence has ended.
-        && QTest::qWaitFor([window] { return window->SetButton()->isEnabled(); }, 60000)) {
-        drainEvents();
-        waitUntilIdle(window);
+    DroppedWindow world(QStringLiteral("10.8"), kScreen, picture);
+    if (MainWin* window = world.window()) {
         Install timed;
         const StageClock clock(timed);
         QElapsedTimer timer;
@@ -135,26 +122,15 @@ Install install(const QString& picture)
         timed.seconds = timer.nsecsElapsed() / 1e9;
         const bool announced = std::all_of(kStages.begin(), kStages.end(),
                                            [&timed](std::string_view stage) { return timed.stages.contains(stage); });
-        if (ended && platform->dialogs.messages.isEmpty() && announced)
+        if (ended && world.platform().dialogs.messages.isEmpty() && announced)
             result = timed;
         else if (!announced)
             std::fprintf(stderr, "bench-install: a stage of the install was never announced\n");
         else
             std::fprintf(stderr, "bench-install: the install did not end cleanly: %s\n",
-                         qPrintable(platform->dialogs.messages.join(u'|')));
+                         qPrintable(world.platform().dialogs.messages.join(u'|')));
     }
-    closeMainWindows();
-    platform.reset();
     return result;
-}
-
-void report(const char* name, const std::vector<double>& values, double scale, int decimals)
-{
-    const auto [low, high] = std::minmax_element(values.begin(), values.end());
-    std::printf("%-40s", name);
-    for (const double value : {*low, median(values), *high})
-        std::printf(" %8.*f", decimals, value * scale);
-    std::printf("\n");
 }
 
 } // namespace
@@ -164,9 +140,7 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
-    int rounds = kDefaultRounds;
-    if (argc == 3 && QByteArray(argv[1]) == "--rounds")
-        rounds = std::max(1, std::atoi(argv[2]));
+    const int rounds = roundsOption(argc, argv, kDefaultRounds);
     const std::string vips = QStandardPaths::findExecutable(QStringLiteral("vips")).toStdString();
     const std::string tar = QStandardPaths::findExecutable(QStringLiteral("tar")).toStdString();
     const std::string cp = QStandardPaths::findExecutable(QStringLiteral("cp")).toStdString();
@@ -176,11 +150,8 @@ int main(int argc, char** argv)
     }
     QTemporaryDir dir;
     const QString picture = dir.filePath(QStringLiteral("photo.jpg"));
-    std::printf("Making a %dx%d JPEG ...\n", kPicture.width(), kPicture.height());
-    if (!photo(kPicture).save(picture, "jpeg", 90)) {
-        std::fprintf(stderr, "bench-install: cannot write the picture\n");
+    if (!writePhotoJpeg(picture, kPicture, "bench-install"))
         return 0;
-    }
     const QString artFile = pristine(QStringLiteral("10.8")).systemPath(kArtFile);
     const Unpacked entries(artFile);
     if (!entries.isValid()) {
@@ -247,10 +218,10 @@ int main(int argc, char** argv)
     }
     std::printf("\n%-40s %8s %8s %8s\n", "ms", "min", "median", "max");
     for (const Row& row : times)
-        report(row.name, row.values, 1000, 0);
+        printSpreadRow(row.name, 40, row.values, 1000, 0);
     std::printf("\n%-40s %8s %8s %8s\n", "ratio, pair by pair", "min", "median", "max");
     for (const Row& row : ratios)
-        report(row.name, row.values, 1, 2);
+        printSpreadRow(row.name, 40, row.values, 1, 2);
     const double mid = median(ratios.front().values);
     std::printf("\n%zu rounds; target: install / (vips + tar + cp) median <= %.1f: %s\n",
                 ratios.front().values.size(), kTarget / 100.0, mid * 100 <= kTarget ? "met" : "MISSED");

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -40,4 +43,23 @@ auto inTurn(bool aFirst, A&& a, B&& b)
         results.first = a();
     }
     return results;
+}
+
+// One row of a table of figures: the name in a column of nameWidth, then the minimum, median and
+// maximum of the values, each multiplied by scale.
+inline void printSpreadRow(const char* name, int nameWidth, const std::vector<double>& values, double scale, int decimals)
+{
+    const auto [low, high] = std::minmax_element(values.begin(), values.end());
+    std::printf("%-*s", nameWidth, name);
+    for (const double value : {*low, median(values), *high})
+        std::printf(" %8.*f", decimals, value * scale);
+    std::printf("\n");
+}
+
+// The number of rounds: "--rounds N" as the only arguments, else fallback.
+inline int roundsOption(int argc, char** argv, int fallback)
+{
+    if (argc == 3 && std::strcmp(argv[1], "--rounds") == 0)
+        return std::max(1, std::atoi(argv[2]));
+    return fallback;
 }

@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <algorithm>
+#include <cstdio>
 #include <random>
 
 // A photo-like picture: smooth gradients with noise, which compresses like a real photo. With
@@ -22,4 +23,15 @@ inline QImage photo(QSize size, bool alpha = false)
         }
     }
     return image;
+}
+
+// Writes photo(size) as a JPEG at quality 90, saying so; false, with the reason on behalf of
+// tool, when it cannot.
+inline bool writePhotoJpeg(const QString& path, QSize size, const char* tool)
+{
+    std::printf("Making a %dx%d JPEG ...\n", size.width(), size.height());
+    if (photo(size).save(path, "jpeg", 90))
+        return true;
+    std::fprintf(stderr, "%s: cannot write the picture\n", tool);
+    return false;
 }

@@ -22,12 +22,17 @@ QRect ScreenFitting::band(QSize picture, QSize screen)
 
 QImage ScreenFitting::fitted(const FileHandle& picture, QSize screen)
 {
-    const OpenedPicture opened = openPicture(picture, [screen](QSize full) {
-        return std::optional<ScaledDraw>(ScaledDraw{band(full, screen), screen});
+    return fitted(picture, screen, screen);
+}
+
+QImage ScreenFitting::fitted(const FileHandle& picture, QSize screen, QSize size)
+{
+    const OpenedPicture opened = openPicture(picture, [screen, size](QSize full) {
+        return std::optional<ScaledDraw>(ScaledDraw{band(full, screen), size});
     });
     if (!opened.picture)
         return {};
-    QImage result(screen, QImage::Format_RGB32);
+    QImage result(size, QImage::Format_RGB32);
     result.fill(Qt::black);
     QPainter painter(&result);
     painter.drawImage(QPoint(), *opened.picture);

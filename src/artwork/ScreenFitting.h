@@ -35,4 +35,7 @@ public:
     // The picture file fitted to the screen, with opaque black where the band reaches beyond
     // the picture; a null image when the file cannot be read as a picture.
     static QImage fitted(const FileHandle& picture, QSize screen);
+    // The same band, drawn at size instead of the screen's own size: a smaller copy of what
+    // fitted() gives, for showing it on another screen.
+    static QImage fitted(const FileHandle& picture, QSize screen, QSize size);
 };

@@ -269,6 +269,17 @@ bool FileHandle::isRegularFile(qint64 maxBytes) const
     return item.fd >= 0 && ::fstat(item.fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size <= maxBytes;
 }
 
+QByteArray FileHandle::stamp() const
+{
+    const Descriptor item(resolve(O_PATH));
+    struct stat info {};
+    if (item.fd < 0 || ::fstat(item.fd, &info) != 0 || !S_ISREG(info.st_mode))
+        return {};
+    return QByteArray::number(quint64(info.st_dev)) + ':' + QByteArray::number(quint64(info.st_ino)) + ':'
+           + QByteArray::number(qint64(info.st_size)) + ':' + QByteArray::number(qint64(info.st_mtim.tv_sec)) + '.'
+           + QByteArray::number(qint64(info.st_mtim.tv_nsec));
+}
+
 fs::path FileHandle::resolvedPath() const
 {
     require();

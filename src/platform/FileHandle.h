@@ -62,6 +62,9 @@ public:
     // Whether the item, its links followed as resolution does, is a regular file of at most
     // maxBytes.
     bool isRegularFile(qint64 maxBytes) const;
+    // Tells one version of a regular file from another, its links followed as resolution does:
+    // device, inode, size and modification time. Empty for anything else.
+    QByteArray stamp() const;
     // The path with every link resolved, for a command that must name exactly the item this
     // handle resolves to; for an item that does not exist yet, its resolved folder and its name.
     // Empty when not even the folder resolves.

@@ -1,6 +1,8 @@
 #include "QtDialogs.h"
 
 #include <QApplication>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <coroutine>
 #include <memory>
@@ -12,7 +14,7 @@ namespace {
 // close is gone before a call queued on it could run, and the caller would then never resume.
 class Dismissed {
 public:
-    explicit Dismissed(QMessageBox* box)
+    explicit Dismissed(QDialog* box)
         : m_box(box)
     {
     }
@@ -32,7 +34,7 @@ public:
     void await_resume() const noexcept {}
 
 private:
-    QMessageBox* m_box;
+    QDialog* m_box;
 };
 
 } // namespace
@@ -51,6 +53,31 @@ QCoro::Task<> QtDialogs::messageBox(QString text)
     box->raise();
     box->activateWindow();
     co_await dismissed;
+}
+
+QCoro::Task<QString> QtDialogs::saveFileName(QString caption, QString suggestedName)
+{
+    // Qt's own dialog, not the desktop's: a portal's dialog runs in another process and could
+    // not be awaited through its signal.
+    auto* dialog = new QFileDialog(nullptr, caption);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setOption(QFileDialog::DontUseNativeDialog);
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    dialog->setFileMode(QFileDialog::AnyFile);
+    dialog->setWindowModality(Qt::ApplicationModal);
+    const QString suffix = QFileInfo(suggestedName).suffix();
+    if (!suffix.isEmpty())
+        dialog->setDefaultSuffix(suffix);
+    dialog->selectFile(suggestedName);
+    // The answer is read when the dialog finishes, before it deletes itself.
+    auto chosen = std::make_shared<QString>();
+    QObject::connect(dialog, &QFileDialog::fileSelected, qApp, [chosen](const QString& file) { *chosen = file; });
+    const Dismissed dismissed(dialog);
+    dialog->show();
+    dialog->raise();
+    dialog->activateWindow();
+    co_await dismissed;
+    co_return *chosen;
 }
 
 void QtDialogs::quit()

@@ -5,5 +5,6 @@
 class QtDialogs : public Dialogs {
 public:
     QCoro::Task<> messageBox(QString text) override;
+    QCoro::Task<QString> saveFileName(QString caption, QString suggestedName) override;
     void quit() override;
 };

@@ -6,6 +6,8 @@
 #include "Canvas.h"
 #include "FileDropTarget.h"
 #include "ImageWell.h"
+#include "LinkLabel.h"
+#include "LoginWindowPreview.h"
 #include "MacFont.h"
 #include "MenuBar1.h"
 #include "PictureIntake.h"
@@ -265,6 +267,18 @@ void MainWin::createControls(QWidget* content)
     m_Canvas1->setBackdrop(BuiltinPictures::Dravik_Logo16x16());
     m_Canvas1->setGeometry(150, 8, 16, 16);
 
+    // Above both pages, right of the tabs: it shows the image and the logo together.
+    m_PreviewLink = named(new LinkLabel(QStringLiteral("Preview Login Window"), content), "PreviewLink");
+    m_PreviewLink->setFont(macFont("Lucida Grande", 11));
+    QPalette linkPalette = m_PreviewLink->palette();
+    linkPalette.setColor(QPalette::WindowText, QColor(0, 0, 255));
+    m_PreviewLink->setPalette(linkPalette);
+    m_PreviewLink->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m_PreviewLink->setAutoFillBackground(true);
+    m_PreviewLink->setGeometry(460, 16, 156, 18);
+    m_PreviewLink->setAccessibleName(QStringLiteral("Preview Login Window"));
+    connect(m_PreviewLink, &LinkLabel::pressed, this, &MainWin::PreviewLoginWindowMenu_Action);
+
     // Connected last: QTabWidget reports its first tab as a change, and the handler needs the
     // buttons; the initial captions and state above are what it would give for tab 0 anyway.
     connect(m_TabMenu, &QTabWidget::currentChanged, this, &MainWin::TabMenu_Change);
@@ -460,6 +474,8 @@ void MainWin::PushButton2_Action()
 void MainWin::AddMenuHandlers()
 {
     connect(MenuBar1::instance().AboutScenevaMenu(), &QAction::triggered, this, &MainWin::AboutScenevaMenu_Action);
+    connect(MenuBar1::instance().PreviewLoginWindowMenu(), &QAction::triggered, this,
+            &MainWin::PreviewLoginWindowMenu_Action);
 }
 
 void MainWin::AboutScenevaMenu_Action()
@@ -468,6 +484,22 @@ void MainWin::AboutScenevaMenu_Action()
     about->show();
     about->raise();
     about->activateWindow();
+}
+
+void MainWin::PreviewLoginWindowMenu_Action()
+{
+    if (SysVer == SystemCode::None)
+        return;
+    // Only what the previews show as new counts: after an install the placeholders are back,
+    // and the drop is no longer new.
+    LoginSceneSource::Dropped dropped;
+    if (isNewPicture(m_IWNew->picture(), BuiltinPictures::NoIMG()))
+        dropped.image = Pfad;
+    const Picture logoShown = m_LogoNew->backdrop();
+    if (isNewPicture(logoShown, BuiltinPictures::NoLG()) && logoShown != BuiltinPictures::NoLG2())
+        dropped.logo = MyLogo;
+    const LoginSceneSource source(SysVer, platform().system.mainScreenSize(), dropped);
+    LoginWindowPreview::showFor(source, this);
 }
 
 void MainWin::closeEvent(QCloseEvent* event)

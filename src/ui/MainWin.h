@@ -13,6 +13,7 @@ class AuthorizationShell;
 class RepeatingTimer;
 class Canvas;
 class ImageWell;
+class LinkLabel;
 class PlainRectangle;
 class ProgressWheel;
 class QLabel;
@@ -58,6 +59,8 @@ public:
     QPushButton* PushButton1() const { return m_PushButton1; }
     QPushButton* PushButton2() const { return m_PushButton2; }
     Canvas* Canvas1() const { return m_Canvas1; }
+    // Opens the login-window mock-up, like the menu's "Preview Login Window".
+    LinkLabel* PreviewLink() const { return m_PreviewLink; }
 
     void Timer1_Action();
     void AuthorizationShell1_Completed();
@@ -76,6 +79,9 @@ public:
 
     void AddMenuHandlers();
     void AboutScenevaMenu_Action();
+    // Shows the target's login window with the current artwork and what was dropped; nothing
+    // before the version gate has decided which system it is.
+    void PreviewLoginWindowMenu_Action();
 
     QCoro::Task<> Event_Open();
     QCoro::Task<> Event_Close();
@@ -175,6 +181,7 @@ private:
     QPushButton* m_PushButton1 = nullptr;
     QPushButton* m_PushButton2 = nullptr;
     Canvas* m_Canvas1 = nullptr;
+    LinkLabel* m_PreviewLink = nullptr;
 
     // The open sequence counts from the window's creation, before its queued start.
     int m_running = 1;

@@ -23,34 +23,49 @@ MenuBar1::MenuBar1()
     Untitled0();
 }
 
+namespace {
+
+QMenu* menu(const char* name)
+{
+    auto* result = new QMenu(QLatin1String(name));
+    result->setObjectName(QLatin1String(name));
+    result->menuAction()->setObjectName(QLatin1String(name));
+    return result;
+}
+
+QAction* item(QMenu* menu, const QString& text, const char* name, const char* shortcut, QAction::MenuRole role)
+{
+    auto* action = new QAction(text, menu);
+    action->setObjectName(QLatin1String(name));
+    action->setShortcut(QKeySequence(QLatin1String(shortcut)));
+    action->setMenuRole(role);
+    menu->addAction(action);
+    return action;
+}
+
+} // namespace
+
 void MenuBar1::Untitled0()
 {
-    m_Sceneva = new QMenu(QStringLiteral("Sceneva"));
-    m_Sceneva->setObjectName(QStringLiteral("Sceneva"));
-    m_Sceneva->menuAction()->setObjectName(QStringLiteral("Sceneva"));
-
-    m_AboutScenevaMenu = new QAction(QStringLiteral("About Sceneva ..."), m_Sceneva);
-    m_AboutScenevaMenu->setObjectName(QStringLiteral("AboutScenevaMenu"));
-    m_AboutScenevaMenu->setShortcut(QKeySequence(QStringLiteral("Ctrl+I")));
-    m_AboutScenevaMenu->setMenuRole(QAction::AboutRole);
-    m_Sceneva->addAction(m_AboutScenevaMenu);
-
+    m_Sceneva = menu("Sceneva");
+    m_AboutScenevaMenu = item(m_Sceneva, QStringLiteral("About Sceneva ..."), "AboutScenevaMenu", "Ctrl+I",
+                              QAction::AboutRole);
     m_Sep = m_Sceneva->addSeparator();
     m_Sep->setObjectName(QStringLiteral("Sep"));
-
-    m_FileQuit = new QAction(QStringLiteral("Quit"), m_Sceneva);
-    m_FileQuit->setObjectName(QStringLiteral("FileQuit"));
     // Spelled out: the platform themes without an X11 key scheme have no binding for
     // QKeySequence::Quit.
-    m_FileQuit->setShortcut(QKeySequence(QStringLiteral("Ctrl+Q")));
-    m_FileQuit->setMenuRole(QAction::QuitRole);
-    m_Sceneva->addAction(m_FileQuit);
+    m_FileQuit = item(m_Sceneva, QStringLiteral("Quit"), "FileQuit", "Ctrl+Q", QAction::QuitRole);
     connect(m_FileQuit, &QAction::triggered, this, &MenuBar1::quitCommand);
+
+    m_View = menu("View");
+    m_PreviewLoginWindowMenu = item(m_View, QStringLiteral("Preview Login Window"), "PreviewLoginWindowMenu", "Ctrl+L",
+                                    QAction::NoRole);
 }
 
 void MenuBar1::attachTo(QMenuBar* bar) const
 {
     bar->addMenu(m_Sceneva);
+    bar->addMenu(m_View);
 }
 
 void MenuBar1::quitCommand()

@@ -6,10 +6,11 @@ class QAction;
 class QMenu;
 class QMenuBar;
 
-// The program's one menu: "About Sceneva ...", a separator and "Quit". Linux has no
+// The program's menu: "About Sceneva ...", a separator and "Quit", and a "View" menu with
+// "Preview Login Window". Linux has no
 // application menu, so the menu the Mac would show under the program's name is an ordinary
 // menu titled "Sceneva". A QMenuBar belongs to one window, so every window that shows the
-// menu bar adds this shared menu to its own bar; the actions, and so their shortcuts, are the
+// menu bar adds these shared menus to its own bar; the actions, and so their shortcuts, are the
 // same objects everywhere.
 class MenuBar1 : public QObject {
     Q_OBJECT
@@ -23,6 +24,8 @@ public:
     QAction* AboutScenevaMenu() const { return m_AboutScenevaMenu; }
     QAction* Sep() const { return m_Sep; }
     QAction* FileQuit() const { return m_FileQuit; }
+    QMenu* View() const { return m_View; }
+    QAction* PreviewLoginWindowMenu() const { return m_PreviewLoginWindowMenu; }
 
     // Quit: closes every window. The main window holds its close and ends the program at the
     // end of its close sequence; when every window closed at once, nothing is left to do that,
@@ -37,4 +40,6 @@ private:
     QAction* m_AboutScenevaMenu = nullptr;
     QAction* m_Sep = nullptr;
     QAction* m_FileQuit = nullptr;
+    QMenu* m_View = nullptr;
+    QAction* m_PreviewLoginWindowMenu = nullptr;
 };

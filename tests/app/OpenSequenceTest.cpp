@@ -67,6 +67,7 @@ public:
         events << text;
         co_await EventLoopYield{};
     }
+    QCoro::Task<QString> saveFileName(QString, QString) override { co_return QString(); }
     void quit() override
     {
         events << kQuit;

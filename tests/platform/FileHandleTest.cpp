@@ -300,6 +300,29 @@ private slots:
         }
     }
 
+    // A stamp tells one version of a file from the next, through a link as well; anything that
+    // is not a regular file has none.
+    void stampChangesWithTheFile()
+    {
+        writeFile(m_root / "picture.jpg", "first");
+        fs::create_symlink("picture.jpg", m_root / "link.jpg");
+        fs::create_directory(m_root / "folder");
+        const FileHandle file(m_root / "picture.jpg");
+        const QByteArray first = file.stamp();
+        QVERIFY(!first.isEmpty());
+        QCOMPARE(file.stamp(), first);
+        QCOMPARE(FileHandle(m_root / "link.jpg").stamp(), first);
+        writeFile(m_root / "picture.jpg", "second, longer");
+        QVERIFY(file.stamp() != first);
+        // The same size and content written again still counts as a change.
+        const QByteArray second = file.stamp();
+        ::usleep(2000);
+        writeFile(m_root / "picture.jpg", "second, longer");
+        QVERIFY(file.stamp() != second);
+        QVERIFY(FileHandle(m_root / "folder").stamp().isEmpty());
+        QVERIFY(FileHandle(m_root / "missing.jpg").stamp().isEmpty());
+    }
+
     void readAllStopsAtItsLimit()
     {
         writeFile(m_root / "small", std::string(100, 's'));

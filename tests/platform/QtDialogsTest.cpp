@@ -7,6 +7,8 @@
 
 #include <QApplication>
 #include <QEventLoop>
+#include <QFileDialog>
+#include <QTemporaryDir>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
@@ -17,6 +19,7 @@
 namespace {
 
 using Dismiss = std::function<void(QMessageBox*)>;
+using Answer = std::function<void(QFileDialog*, const QString& path)>;
 
 QMessageBox* openBox()
 {
@@ -34,6 +37,7 @@ int boxesLeft()
 } // namespace
 
 Q_DECLARE_METATYPE(Dismiss)
+Q_DECLARE_METATYPE(Answer)
 
 class QtDialogsTest : public QObject {
     Q_OBJECT
@@ -81,6 +85,52 @@ private slots:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(!openBox());
         QCOMPARE(boxesLeft(), 0);
+    }
+
+    // The real save dialog: a chosen name comes back to the awaiting code, every other way out
+    // comes back empty, and the program's timers keep turning while it is open.
+    void saveFileNameResumesItsCallerWithTheAnswer_data()
+    {
+        QTest::addColumn<Answer>("answer");
+        QTest::addColumn<bool>("chosen");
+        QTest::newRow("name typed, Save") << Answer([](QFileDialog* dialog, const QString& path) {
+            dialog->selectFile(path);
+            QMetaObject::invokeMethod(dialog, "accept");
+        }) << true;
+        QTest::newRow("Cancel") << Answer([](QFileDialog* dialog, const QString&) { dialog->reject(); }) << false;
+        QTest::newRow("Escape") << Answer([](QFileDialog* dialog, const QString&) { QTest::keyClick(dialog, Qt::Key_Escape); }) << false;
+        QTest::newRow("close button") << Answer([](QFileDialog* dialog, const QString&) { dialog->close(); }) << false;
+    }
+    void saveFileNameResumesItsCallerWithTheAnswer()
+    {
+        QFETCH(Answer, answer);
+        QFETCH(bool, chosen);
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        const QString path = folder.filePath(QStringLiteral("Login Window.png"));
+        QtDialogs dialogs;
+        int ticks = 0;
+        QTimer ticker;
+        connect(&ticker, &QTimer::timeout, [&ticks] { ++ticks; });
+        ticker.start(1);
+        QString result = QStringLiteral("<not resumed>");
+        auto caller = [](Dialogs& dialogs, QString& result) -> QCoro::Task<> {
+            result = co_await dialogs.saveFileName(QStringLiteral("Save as PNG"), QStringLiteral("Login Window.png"));
+        };
+        QCoro::Task<> task = caller(dialogs, result);
+
+        QTRY_VERIFY(qobject_cast<QFileDialog*>(QApplication::activeModalWidget()));
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        QCOMPARE(dialog->windowTitle(), QStringLiteral("Save as PNG"));
+        QCOMPARE(dialog->acceptMode(), QFileDialog::AcceptSave);
+        const int ticksBefore = ticks;
+        QTRY_VERIFY(ticks > ticksBefore + 2);
+
+        QTimer::singleShot(0, dialog, [&answer, dialog, path] { answer(dialog, path); });
+        QVERIFY(awaitTask(std::move(task), 5000));
+        QCOMPARE(result, chosen ? path : QString());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!QApplication::activeModalWidget());
     }
 
     void quitEndsTheRunningEventLoopWithCodeZero()

@@ -122,6 +122,13 @@ QCoro::Task<> RecordingDialogs::messageBox(QString text)
     co_await EventLoopYield{};
 }
 
+QCoro::Task<QString> RecordingDialogs::saveFileName(QString caption, QString suggestedName)
+{
+    saveQuestions.append(caption + u'|' + suggestedName);
+    co_await EventLoopYield{};
+    co_return saveAnswers.isEmpty() ? QString() : saveAnswers.takeFirst();
+}
+
 QCoro::Task<> RecordingRunner::run(QByteArray command, QByteArray parameters)
 {
     commands.append(parameters.isEmpty() ? command : command + ' ' + parameters);

@@ -60,9 +60,13 @@ private:
 class RecordingDialogs : public Dialogs {
 public:
     QCoro::Task<> messageBox(QString text) override;
+    // Answers with the next of saveAnswers (cancelled, "", when none is left).
+    QCoro::Task<QString> saveFileName(QString caption, QString suggestedName) override;
     void quit() override { ++quitRequests; }
 
     QStringList messages;
+    QStringList saveAnswers;
+    QStringList saveQuestions; // each caption and suggested name, as "CAPTION|NAME"
     int quitRequests = 0;
     TestLog* log = nullptr; // each message as "message TEXT"; quits are only counted
 };

@@ -114,6 +114,7 @@ private slots:
         row("PushButton1", kBothPages, "Donate", true, true, {554, 261, 75, 18}, 11);
         row("PushButton2", kBothPages, "More tools", true, true, {11, 261, 75, 18}, 11);
         row("Canvas1", kBothPages, {}, true, true, {150, 8, 16, 16});
+        row("PreviewLink", kBothPages, "Preview Login Window", true, true, {460, 16, 156, 18}, 11);
     }
     void startsWithEveryControlInPlace()
     {
@@ -325,10 +326,11 @@ private slots:
         for (QAction* item : items)
             QVERIFY(item->isEnabled());
 
-        // The window's bar shows that one shared menu and nothing else.
+        // The window's bar shows the shared menus and nothing else.
         const QList<QAction*> bar = window->menuBar()->actions();
-        QCOMPARE(bar.size(), 1);
+        QCOMPARE(bar.size(), 2);
         QCOMPARE(bar.first()->menu(), menuBar.Sceneva());
+        QCOMPARE(bar.last()->menu(), menuBar.View());
     }
 
     void aboutShortcutOpensTheAboutWindowOnce()

@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QPointer>
 #include <QSignalSpy>
 
 namespace {
@@ -31,7 +32,13 @@ UiFixture::UiFixture(const QString& executable)
 
 UiFixture::~UiFixture()
 {
-    for (QWidget* window : QApplication::topLevelWidgets()) {
+    // Deleting the main window deletes the windows it owns, which are top-level windows too.
+    QList<QPointer<QWidget>> windows;
+    for (QWidget* window : QApplication::topLevelWidgets())
+        windows.append(window);
+    for (QWidget* window : windows) {
+        if (!window)
+            continue;
         if (auto* main = qobject_cast<MainWin*>(window))
             waitUntilIdle(main);
         if (qobject_cast<MainWin*>(window) || qobject_cast<AboutSceneva*>(window))

@@ -26,6 +26,11 @@ QCoro::Task<> CapturingDialogs::messageBox(QString text)
     co_await EventLoopYield{};
 }
 
+QCoro::Task<QString> CapturingDialogs::saveFileName(QString, QString)
+{
+    co_return QString();
+}
+
 void CapturingDialogs::quit()
 {
     m_quitRequested = true;

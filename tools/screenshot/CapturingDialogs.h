@@ -15,6 +15,8 @@ public:
     explicit CapturingDialogs(QDir outputFolder);
 
     QCoro::Task<> messageBox(QString text) override;
+    // Nothing is saved where a user would choose: the answer is always "cancelled".
+    QCoro::Task<QString> saveFileName(QString caption, QString suggestedName) override;
     void quit() override;
 
     bool quitRequested() const { return m_quitRequested; }

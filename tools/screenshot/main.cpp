@@ -5,13 +5,18 @@
 //                      [program options]
 // --set clicks the install button after the drops and --reset the restore button after that;
 // each waits for its job and renders the main window again (after-set.png, after-reset.png).
+// The login-window mock-up is written at the target screen's full size (login-window.png),
+// showing the dropped pictures where there are any, and its window as shown (login-window-preview.png).
 // Prints the path of every file written; exits non-zero when no window could be rendered.
 
 #include "CapturingDialogs.h"
 #include "app/Startup.h"
 #include "platform/HostPlatform.h"
 #include "platform/Options.h"
+#include "platform/FileHandle.h"
+#include "platform/Picture.h"
 #include "ui/AboutSceneva.h"
+#include "ui/LoginWindowPreview.h"
 #include "ui/MainWin.h"
 
 #include <QAbstractButton>
@@ -195,6 +200,14 @@ int main(int argc, char** argv)
         main->TabMenu()->setCurrentIndex(0);
         main->AboutScenevaMenu_Action();
         save(AboutSceneva::instance(), folder, QStringLiteral("about.png"), files);
+        main->PreviewLoginWindowMenu_Action();
+        if (LoginWindowPreview* preview = LoginWindowPreview::openWindow()) {
+            const QString file = folder.filePath(QStringLiteral("login-window.png"));
+            if (savePng(preview->fullMockup(), fileOption(file)))
+                files.append(file);
+            save(preview, folder, QStringLiteral("login-window-preview.png"), files);
+            preview->close();
+        }
     }
     for (const QString& file : files)
         QTextStream(stdout) << file << Qt::endl;
