@@ -19,7 +19,7 @@ echo "fuzz-pictures: building in $work"
   "$top/tests/platform/PictureDecoderFuzzer.cpp" "$top/src/platform/Picture.cpp" "$top/src/platform/PictureFormat.cpp" \
   "$top/src/platform/PictureModule.cpp" "$top/src/platform/Platform.cpp" "$top/src/platform/FileHandle.cpp" \
   "$top/src/platform/FileSystemSteps.cpp" "$top/src/platform/pictures/VipsPictureCodec.cpp" \
-  "$top/src/platform/pictures/LinkedPictureCodec.cpp" \
+  "$top/src/platform/pictures/LinkedPictureCodec.cpp" "$top/src/artwork/PreviewGeometry.cpp" \
   "${flags[@]}" -o "$work/fuzzer"
 
 # Seeds: one small file of every format and mode, made fresh, and cut-off copies of them.
@@ -29,6 +29,7 @@ convert -size 24x16 gradient:red-blue "$c/rgb.jpg"
 convert -size 24x16 gradient:red-blue -interlace JPEG "$c/progressive.jpg"
 convert -size 24x16 gradient:red-blue -colorspace CMYK "$c/cmyk.jpg"
 convert -size 24x16 gradient:none-green "$c/alpha.png"
+convert -seed 1 -size 40x120 xc: +noise Random "$c/noise.png"
 convert -size 24x16 gradient:white-black -depth 16 "$c/gray16.png"
 convert -size 24x16 gradient:red-blue -compress LZW "$c/lzw.tif"
 convert -size 24x16 gradient:none-blue "$c/alpha.tif"
@@ -38,6 +39,16 @@ for space in sRGB Gray CMYK; do
   done
 done
 for f in "$c"/*; do head -c "$(( $(stat -c %s "$f") * 2 / 3 ))" "$f" > "$f.cut"; done
+# PNGs spoilt in their last IDAT chunk, as damaged downloads leave them: a wrong checksum over
+# whole data, and the file ending half-way through the chunk. Both fail only after most rows.
+for f in "$c"/*.png; do
+  idat="$(grep -obUa IDAT "$f" | tail -n 1 | cut -d: -f1)"
+  length="$(od -An -tu4 --endian=big -j "$(( idat - 4 ))" -N4 "$f" | tr -d ' ')"
+  cp "$f" "$f.bad-checksum"
+  printf 'ZZZZ' | dd of="$f.bad-checksum" bs=1 seek="$(( idat + 4 + length ))" conv=notrunc status=none
+  head -c "$(( idat + 4 + length / 2 ))" "$f" > "$f.cut-in-idat"
+done
 
-fuzz_run env FUZZ_WORK="$work/files" ASAN_OPTIONS=detect_leaks=0 "$work/fuzzer" -max_len=65536 -timeout=20 \
+# Many threads in the picture library, as on a big machine, where a failed row could go unnoticed.
+fuzz_run env FUZZ_WORK="$work/files" VIPS_CONCURRENCY=8 ASAN_OPTIONS=detect_leaks=0 "$work/fuzzer" -max_len=65536 -timeout=20 \
   -rss_limit_mb=2048 -malloc_limit_mb=1024

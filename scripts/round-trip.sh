@@ -24,51 +24,21 @@ skip() { echo "round-trip under pkexec skipped: $*"; exit 0; }
 if [ "$elevation" = "pkexec" ] && [ "$(id -u)" -ne 0 ]; then
   skip "the real pkexec is tried as root only (root needs no password)"
 fi
-bus_socket=/run/dbus/system_bus_socket
-polkit_named() {
-  dbus-send --system --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
-    org.freedesktop.DBus.NameHasOwner string:org.freedesktop.PolicyKit1 2>/dev/null |
-    grep -q 'boolean true'
-}
-wait_until() { for _ in $(seq 100); do "$@" && return 0; sleep 0.05; done; return 1; }
-
-started=()
-stop_started() {
-  local pid
-  for pid in "${started[@]}"; do kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null || true; done
-}
-
-# Starts a system bus and polkitd for this run unless they run already; a bus that runs
-# without polkitd is someone else's and is left alone.
-start_polkit() {
-  local polkitd=/usr/lib/polkit-1/polkitd tool
-  for tool in pkexec dbus-daemon dbus-send; do
-    command -v "$tool" >/dev/null || skip "$tool is not installed"
-  done
-  [ -x "$polkitd" ] || skip "polkitd is not installed"
-  if [ -S "$bus_socket" ]; then
-    polkit_named || skip "a system bus runs without polkitd; this script does not touch it"
-    return
-  fi
-  mkdir -p /run/dbus
-  dbus-daemon --system --nofork --nopidfile & started+=($!)
-  wait_until test -S "$bus_socket" || skip "the system bus did not start"
-  "$polkitd" --no-debug & started+=($!)
-  # pkexec can ask polkitd only once it owns its name on the bus.
-  wait_until polkit_named || skip "polkitd did not take its name on the bus"
-}
+# shellcheck source=scripts/polkit-bus.sh
+source "$top/scripts/polkit-bus.sh"
 
 work="$(mktemp -d)"
 cleanup() {
-  stop_started
-  # The socket goes only when this script started the bus, which is the first thing it starts.
-  [ "${#started[@]}" -eq 0 ] || rm -f "$bus_socket"
+  polkit_bus_stop
   rm -rf "$work"
 }
 trap cleanup EXIT
 
 "$top/scripts/build.sh" >/dev/null
-[ "$elevation" = "none" ] || start_polkit
+if [ "$elevation" = "pkexec" ]; then
+  command -v pkexec >/dev/null || skip "pkexec is not installed"
+  polkit_bus_start || skip "$polkit_bus_problem"
+fi
 "$build/tools/demovolume/sceneva-demo-volume" --system "$version" \
   --balloonhelp "$build/Sceneva.app/Contents/Resources/BalloonHelp" "$work/volume" >/dev/null
 mkdir -p "$work/home/Library/Preferences"

@@ -70,17 +70,22 @@ void fitOrThrow(ScreenFitting::Result result)
         throw MissingObject("the chosen login image has gone");
 }
 
+// Without the art-file tool nothing can be repacked, whatever picture was chosen: this is said
+// before anything about the picture. False when the tool is missing and the user was told.
+QCoro::Task<bool> artFileToolIsThere(const ArtworkLocations& at, qint32 code)
+{
+    if (resolvesAndExists(at.artFileTool()))
+        co_return true;
+    const QString issue = code == SystemCode::MountainLion ? QStringLiteral("Issue # 1080") : QStringLiteral("Issue # 10748");
+    co_await platform().dialogs.messageBox(issue);
+    co_return false;
+}
+
 QCoro::Task<> artFileBranch(MainWin& window, StepPlan& plan)
 {
     Scheduler& scheduler = platform().scheduler;
     const qint32 code = window.SysVer;
     const ArtworkLocations at(platform().system, code);
-    const FileHandle tool = at.artFileTool();
-    if (!resolvesAndExists(tool)) {
-        const QString issue = code == SystemCode::MountainLion ? QStringLiteral("Issue # 1080") : QStringLiteral("Issue # 10748");
-        co_await platform().dialogs.messageBox(issue);
-        co_return;
-    }
     ScreenFitting::Result fitted = ScreenFitting::Result::NoTargetFolder;
     if (code == SystemCode::MountainLion)
         fitted = co_await window.Kuchikkon10_8();
@@ -161,8 +166,14 @@ QCoro::Task<> imageBody(MainWin& window, StepPlan& plan)
     co_await platform().scheduler.pause(200ms);
     const FileHandle picture = window.Pfad;
     const qint32 code = window.SysVer;
-    if (co_await confirmShownPicture(window, picture) == Prepared::Ready) {
-        if (code == SystemCode::MountainLion || code == SystemCode::Lion74)
+    const ArtworkLocations at(platform().system, code);
+    bool ready = true;
+    if (at.usesArtFile())
+        ready = co_await artFileToolIsThere(at, code);
+    if (ready)
+        ready = co_await confirmShownPicture(window, picture) == Prepared::Ready;
+    if (ready) {
+        if (at.usesArtFile())
             co_await artFileBranch(window, plan);
         else if (code == SystemCode::Lion)
             co_await textureBranch(window, plan);

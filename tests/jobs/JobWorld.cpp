@@ -47,6 +47,7 @@ void addVersionRows()
 
 JobWorld::JobWorld(const QString& version, bool ownBundle)
     : m_scene(version)
+    , m_ownBundle(ownBundle)
 {
     if (!m_scene.isValid())
         return;
@@ -125,4 +126,23 @@ QStringList JobWorld::backupDigest() const
 QString JobWorld::privileged(const QString& command, const QString& source, const QString& destination)
 {
     return QStringLiteral("privileged %1 -f %2 %3").arg(command, source, destination);
+}
+
+QString JobWorld::artFileTool() const
+{
+    return m_ownBundle ? ownResources() + QStringLiteral("/BalloonHelp") : QStringLiteral(SCENEVA_BALLOONHELP);
+}
+
+QStringList JobWorld::imagePreviewSteps() const
+{
+    const QByteArray temp = QFile::encodeName(m_scene.working(QStringLiteral("DefaultDesktop__Temp")));
+    const QByteArray tool = QFile::encodeName(artFileTool());
+    return {TestLog::command({"cp", QFile::encodeName(systemFile(0)), temp}), "pause 200",
+            TestLog::command({tool, "-d", temp + "/SArtFile.bin", temp + "/files"}), "pause 1000"};
+}
+
+QString JobWorld::repackStep() const
+{
+    const QByteArray temp = QFile::encodeName(m_scene.working(QStringLiteral("DefaultDesktop__Temp")));
+    return TestLog::command({QFile::encodeName(artFileTool()), "-e", temp + "/files", temp + "/SArtFile_.bin"});
 }

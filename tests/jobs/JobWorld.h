@@ -49,9 +49,16 @@ public:
 
     // The privileged start as the log spells it.
     static QString privileged(const QString& command, const QString& source, const QString& destination);
+    // On the art-file systems: the image preview's copy and unpack with their pauses, and the
+    // install's repack, as the log spells them.
+    QStringList imagePreviewSteps() const;
+    QString repackStep() const;
 
 private:
+    QString artFileTool() const;
+
     Scene m_scene;
+    bool m_ownBundle = false;
     std::unique_ptr<TestPlatform> m_platform;
     MainWin* m_window = nullptr;
 };

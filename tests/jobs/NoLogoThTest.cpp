@@ -7,12 +7,14 @@
 #include "support/TestFiles.h"
 #include "support/WindowIdle.h"
 
+#include "jobs/JobSteps.h"
 #include "platform/RepeatingTimer.h"
 #include "ui/BuiltinPictures.h"
 #include "ui/Canvas.h"
 #include "ui/MainWin.h"
 #include "ui/ProgressWheel.h"
 
+#include <QDir>
 #include <QImage>
 #include <QLabel>
 #include <QPushButton>
@@ -103,16 +105,52 @@ private slots:
         const QString system = world.systemFile(1);
         const QByteArray before = bytesOf(system);
         world.showTab(1);
+        // Off, as the end of an earlier command leaves it: this job does not switch it back on.
+        world.window().Timer1()->stop();
         world.clearLog();
         world.platform().authorization.script.push_back(ScriptedStart::refused(status));
 
         QVERIFY(world.click(world.window().ButtonNoLogo()));
+        QVERIFY(!world.window().Timer1()->isActive());
         QCOMPARE(bytesOf(system), before);
         const QStringList expected{"pause 500", JobWorld::privileged("/bin/mv", world.stagedLogo(), system)};
         QCOMPARE(world.steps(), expected + messageSteps(messages));
         QVERIFY(!QFile::exists(world.stagedLogo()));
         QCOMPARE(world.window().LogoCur()->backdrop() == BuiltinPictures::NoLG2(), false);
         checkClosedWindow(world.window());
+    }
+
+    // Without its staging folder the empty logo cannot be written: a missing object, so the
+    // fallback runs. It has nothing to move and asks for no password, and closes as the body
+    // would; on 10.5 and 10.6 it also switches Timer1 back on (off before the click, as the end
+    // of an earlier command leaves it), elsewhere not.
+    void aStagingFolderThatHasGoneFallsBackWithoutAPassword_data()
+    {
+        addVersionRows();
+    }
+    void aStagingFolderThatHasGoneFallsBackWithoutAPassword()
+    {
+        QFETCH(QString, version);
+        JobWorld world(version);
+        QVERIFY(world.isValid());
+        MainWin& window = world.window();
+        const QString system = world.systemFile(1);
+        const QByteArray before = bytesOf(system);
+        const Picture logoShown = window.LogoCur()->backdrop();
+        world.showTab(1);
+        QVERIFY(QDir(world.scene().working(QStringLiteral("DefaultLogo__Temp"))).removeRecursively());
+        window.Timer1()->stop();
+        world.clearLog();
+
+        QVERIFY(world.click(window.ButtonNoLogo()));
+        QCOMPARE(world.platform().authorization.calls.size(), 0);
+        QCOMPARE(world.steps(), QStringList());
+        QCOMPARE(bytesOf(system), before);
+        QCOMPARE(window.Timer1()->isActive(), JobSteps::usesTiffLogo(world.generation().code));
+        // Redrawn from the system's unchanged logo.
+        QVERIFY(window.LogoCur()->backdrop() != logoShown);
+        QCOMPARE(*window.LogoCur()->backdrop(), *logoShown);
+        checkClosedWindow(window);
     }
 };
 

@@ -19,6 +19,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 
 namespace {
@@ -32,7 +33,7 @@ QStringList restoreSteps(const JobWorld& world, int tab, const QStringList& step
     QStringList steps{"pause 200", "pause 200"};
     steps << step << "pause 200";
     if (world.generation().usesArtFile())
-        steps << "pause 200" << "pause 200" << "pause 1000" << "pause 200";
+        steps << "pause 200" << world.imagePreviewSteps() << "pause 200";
     return steps;
 }
 
@@ -61,15 +62,28 @@ void versionsAndTabs()
     }
 }
 
-// The window after every restore that ran its closing steps: the job's own traces gone, the
-// channel polled again, the user's new pictures untouched. Timer1 is switched back on after the
-// copy; the art-file preview's pauses are long enough for its tick to read the command's end,
-// which switches it off again.
-void checkClosedWindow(MainWin& window)
+// How a restore leaves Timer1, which the tests switch off before the click as the end of an
+// earlier command leaves it. The closing steps switch it back on after the copy. A copy that
+// started is then still live when the job ends, unless the art-file preview's pauses gave the
+// timer a tick: that tick read the command's end and switched the timer off again.
+// A retry can also meet a tick that the body's closing steps set going: whether that tick finds
+// the copy ended depends on how fast the launcher was, so its copy may or may not be live.
+enum class Polling { On, OnWithCopyLive, OnAfterRetry, OffAfterReadingTheEnd };
+
+Polling pollingAfterStartedCopy(const JobWorld& world, int tab)
+{
+    return tab == 0 && world.generation().usesArtFile() ? Polling::OffAfterReadingTheEnd : Polling::OnWithCopyLive;
+}
+
+// The window after every restore that ran its closing steps: the job's own traces gone, Timer1
+// as the closing steps leave it, the user's new pictures untouched.
+void checkClosedWindow(MainWin& window, Polling polling = Polling::On)
 {
     QVERIFY(!window.StatusText()->isVisible());
     QVERIFY(!window.PWheel()->isVisible());
-    QVERIFY(window.Timer1()->isActive() || !window.AuthorizationShell1()->isLive());
+    QCOMPARE(window.Timer1()->isActive(), polling != Polling::OffAfterReadingTheEnd);
+    if (polling != Polling::OnAfterRetry)
+        QCOMPARE(window.AuthorizationShell1()->isLive(), polling == Polling::OnWithCopyLive);
     QCOMPARE(window.IWNew()->picture(), BuiltinPictures::NoIMG());
     QCOMPARE(window.LogoNew()->backdrop(), BuiltinPictures::NoLG());
     QVERIFY(!window.SetButton()->isEnabled());
@@ -93,27 +107,56 @@ private slots:
         const QString backup = world.backupFile(tab);
         const QStringList backupsBefore = digest(world.scene().working(QStringLiteral("DefaultDesktop__Apple")))
                                         + digest(world.scene().working(QStringLiteral("DefaultLogo__Apple")));
-        QVERIFY(writeFile(system, "changed by an earlier install"));
         world.showTab(tab);
-        const Picture shownBefore = world.currentPreview(tab);
+        // Drawn at the start from the system's own file, whose bytes the backup holds.
+        const Picture original = world.currentPreview(tab);
+        QVERIFY(original);
+        // Changed by an earlier install: another picture, or an art file the tool cannot read.
+        const bool artFile = g.usesArtFile() && tab == 0;
+        QVERIFY(writeFile(system, artFile ? QByteArray("changed by an earlier install") : pngBytes(Qt::red)));
+        const QString temp = world.scene().working(QStringLiteral("DefaultDesktop__Temp"));
 
         for (int round = 0; round < 2; ++round) {
+            // What an earlier install or preview may have left in the staging folder.
+            if (artFile) {
+                QVERIFY(writeFile(temp + QStringLiteral("/files/left by an earlier install.png"), pngBytes(Qt::red)));
+                QVERIFY(writeFile(temp + QStringLiteral("/SArtFile_.bin"), "an earlier repack"));
+            }
+            const Picture shownBefore = world.currentPreview(tab);
+            world.window().Timer1()->stop();
             world.clearLog();
+            // The staging folder as each pause begins.
+            QList<QStringList> stagedAtPause;
+            world.platform().log.observer = [&](const QString& entry) {
+                if (entry.startsWith(QLatin1String("pause")))
+                    stagedAtPause << tree(temp);
+            };
             QVERIFY(world.click(world.window().ResetButton()));
+            world.platform().log.observer = nullptr;
             QCOMPARE(bytesOf(system), bytesOf(backup));
             QCOMPARE(world.steps(), restoreSteps(world, tab, copyStep(world, tab)));
-            checkClosedWindow(world.window());
+            checkClosedWindow(world.window(), pollingAfterStartedCopy(world, tab));
+            // The preview was drawn anew, from the restored file.
+            const Picture shown = world.currentPreview(tab);
+            QVERIFY(shown);
+            QVERIFY(shown != shownBefore);
+            QCOMPARE(*shown, *original);
+            // The staging folder is emptied before the pause ahead of the preview, which then
+            // unpacks the restored art file into it.
+            if (artFile) {
+                const QStringList steps = world.steps();
+                const int previewCopy = int(steps.indexOf(world.imagePreviewSteps().first()));
+                QVERIFY(previewCopy > 0 && steps.at(previewCopy - 1) == QStringLiteral("pause 200"));
+                QCOMPARE(stagedAtPause.at(int(steps.mid(0, previewCopy).filter(QRegularExpression("^pause")).size()) - 1),
+                         QStringList());
+                const Unpacked restored(system);
+                QVERIFY(restored.isValid());
+                QCOMPARE(tree(temp), sorted(QStringList{"SArtFile.bin", "files/"} + prefixed("files/", restored.names())));
+            }
         }
-        // The preview was drawn anew from the restored file.
-        const Picture shown = world.currentPreview(tab);
-        QVERIFY(shown);
-        QVERIFY(shown != shownBefore);
         QCOMPARE(digest(world.scene().working(QStringLiteral("DefaultDesktop__Apple")))
                      + digest(world.scene().working(QStringLiteral("DefaultLogo__Apple"))),
                  backupsBefore);
-        if (g.usesArtFile() && tab == 0)
-            QVERIFY(QFile::exists(world.scene().working(QStringLiteral("DefaultDesktop__Temp/files/")
-                                                        + g.previewEntry)));
     }
 
     void aCancelledOrRefusedPasswordLeavesTheSystemFile_data()
@@ -148,6 +191,7 @@ private slots:
         const QByteArray systemBefore = bytesOf(system);
         const QStringList backupsBefore = world.backupDigest();
         world.showTab(tab);
+        world.window().Timer1()->stop();
         world.clearLog();
         world.platform().authorization.script.push_back(ScriptedStart::refused(status));
 
@@ -188,6 +232,7 @@ private slots:
             if (qstrcmp(breakage, "folder") == 0)
                 QVERIFY(QDir().mkpath(backup));
             world.showTab(tab);
+            world.window().Timer1()->stop();
             world.clearLog();
 
             QVERIFY(world.click(world.window().ResetButton()));
@@ -243,6 +288,7 @@ private slots:
             QVERIFY(QFile::remove(system));
         else
             QVERIFY(writeFile(system, "no picture any more"));
+        window.Timer1()->stop();
         world.clearLog();
         world.platform().authorization.script.push_back(ScriptedStart::refused(status));
 
@@ -264,7 +310,7 @@ private slots:
         const Picture shown = world.currentPreview(tab);
         QVERIFY(shown);
         QCOMPARE(*shown, *original);
-        checkClosedWindow(window);
+        checkClosedWindow(window, Polling::OnAfterRetry);
         QCOMPARE(world.backupDigest(), backupsBefore);
     }
 
@@ -359,6 +405,7 @@ private slots:
         const QByteArray systemBefore = bytesOf(system);
         world.showTab(tab);
         QVERIFY(QDir(world.scene().working()).removeRecursively());
+        window.Timer1()->stop();
         world.clearLog();
 
         QVERIFY(world.click(window.ResetButton()));

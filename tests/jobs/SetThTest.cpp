@@ -10,6 +10,8 @@
 #include "support/UriListDrop.h"
 #include "support/WindowIdle.h"
 
+#include "jobs/JobSteps.h"
+#include "jobs/LogoInstall.h"
 #include "platform/RepeatingTimer.h"
 #include "ui/BuiltinPictures.h"
 #include "ui/Canvas.h"
@@ -18,6 +20,7 @@
 #include "ui/ProgressWheel.h"
 #include "ui/RoundRectangle.h"
 
+#include <QDir>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -78,13 +81,15 @@ QStringList imageStep(const JobWorld& world)
                                  folderOf(world.systemFile(0)))};
 }
 
-// Everything one image install does, in order, with the step's own lines in the middle.
+// Everything one image install does, in order, with the step's own lines in the middle. On the
+// art-file systems the entries are written 200 ms apart, the repack runs 200 ms after them and
+// 1000 ms before the move, and the preview copies and unpacks the art file anew.
 QStringList imageSteps(const JobWorld& world, const QStringList& step, bool succeeded)
 {
     const bool artFile = world.generation().usesArtFile();
     QStringList steps{"pause 200"};
     if (artFile)
-        steps << "pause 200" << "pause 200" << "pause 1000";
+        steps << "pause 200" << "pause 200" << world.repackStep() << "pause 1000";
     else
         steps << "pause 200" << "pause 200";
     steps << step;
@@ -92,8 +97,18 @@ QStringList imageSteps(const JobWorld& world, const QStringList& step, bool succ
         steps << (artFile ? "pause 1000" : "pause 800");
     steps << "pause 200";
     if (artFile)
-        steps << "pause 200" << "pause 1000";
+        steps << world.imagePreviewSteps();
     return steps;
+}
+
+// The current-image preview drawn once more from the system's file, as the window draws it.
+Picture redrawnImagePreview(JobWorld& world)
+{
+    MainWin& window = world.window();
+    if (!window.startJob([](MainWin& w) -> QCoro::Task<> { co_await JobSteps::drawCurrentImage(w, w.SysVer); })
+        || !waitUntilIdle(&window))
+        return {};
+    return window.IWCur()->picture();
 }
 
 } // namespace
@@ -126,6 +141,7 @@ private slots:
         QVERIFY(!path.isEmpty());
         QVERIFY(window.SetButton()->isEnabled());
         const Unpacked before(world.scene().system(kArtFile));
+        const Picture shownBefore = window.IWCur()->picture();
         world.clearLog();
 
         QVERIFY(world.click(window.SetButton()));
@@ -156,9 +172,15 @@ private slots:
             QVERIFY(bytesOf(after.path(first)).startsWith("\xff\xd8\xff"));
             QCOMPARE(QImage::fromData(bytesOf(after.path(first)), "JPEG").size(), QSize(1440, 900));
         }
-        // The preview shows what was installed, and nothing staged is left.
-        QVERIFY(window.IWCur()->picture());
+        // Nothing staged is left, and the preview shows what was installed: the system's file
+        // drawn again gives the same pixels, which differ from the earlier image's.
         QVERIFY(!QFile::exists(world.scene().working(QStringLiteral("DefaultDesktop__Temp/SArtFile_.bin"))));
+        const Picture shown = window.IWCur()->picture();
+        QVERIFY(shown && shownBefore);
+        QVERIFY(*shown != *shownBefore);
+        const Picture redrawn = redrawnImagePreview(world);
+        QVERIFY(redrawn && redrawn != shown);
+        QCOMPARE(*redrawn, *shown);
     }
 
     void aLogoIsInstalledAsPngWithItsAlpha_data()
@@ -292,18 +314,26 @@ private slots:
         checkClosedWindow(window);
     }
 
+    // The fallback has nothing to move, and closes: on 10.5 and 10.6 it switches Timer1 back on
+    // (off before the click, as the end of an earlier command leaves it), elsewhere not.
+    void aLogoInstallWithoutALogoFallsBackWithoutAPassword_data()
+    {
+        addVersionRows();
+    }
     void aLogoInstallWithoutALogoFallsBackWithoutAPassword()
     {
-        JobWorld world(QStringLiteral("10.6"));
+        QFETCH(QString, version);
+        JobWorld world(version);
         QVERIFY(world.isValid());
         MainWin& window = world.window();
-        const QString system = world.scene().system(kTiffLogo);
+        const QString system = world.systemFile(1);
         const QByteArray before = bytesOf(system);
         world.showTab(1);
         // A new logo on show, but no picture behind it.
         window.LogoNew()->setBackdrop(makePicture(QImage(90, 90, QImage::Format_ARGB32)));
         window.MyLogo = {};
         window.SetButton()->setEnabled(true);
+        window.Timer1()->stop();
         world.clearLog();
         QVERIFY(world.click(window.SetButton()));
         QCOMPARE(world.platform().authorization.calls.size(), 0);
@@ -312,6 +342,90 @@ private slots:
         QCOMPARE(window.LogoNew()->backdrop(), BuiltinPictures::NoLG());
         QVERIFY(!window.PWheel()->isVisible());
         QVERIFY(!window.SetButton()->isEnabled());
+        QCOMPARE(window.Timer1()->isActive(), JobSteps::usesTiffLogo(world.generation().code));
+    }
+
+    // The logo fallback's own move, which the install and the no-logo job share. From the window
+    // it is never reached with a file to move: the body's step has moved or deleted the staged
+    // logo, or the fallback meets the body's missing object again. So the fallback is run here
+    // on its own, with a staged logo in place and the password refused: on 10.5 and 10.6 only
+    // "Wrong password." and Timer1 back on, elsewhere the error number first and Timer1 left off.
+    void theLogoFallbackRetriesTheMoveAsItsBranchSays_data()
+    {
+        addVersionRows();
+    }
+    void theLogoFallbackRetriesTheMoveAsItsBranchSays()
+    {
+        QFETCH(QString, version);
+        JobWorld world(version);
+        QVERIFY(world.isValid());
+        MainWin& window = world.window();
+        const bool tiffLogo = JobSteps::usesTiffLogo(world.generation().code);
+        const QString system = world.systemFile(1);
+        const QByteArray before = bytesOf(system);
+        world.showTab(1);
+        QVERIFY(writeFile(world.stagedLogo(), encodedImage(gradient(QSize(80, 60), true), "PNG")));
+        window.Timer1()->stop();
+        world.clearLog();
+        world.platform().authorization.script.push_back(ScriptedStart::refused(-60005));
+        const FileHandle staged(QFile::encodeName(world.stagedLogo()).toStdString());
+        QVERIFY(window.startJob([&](MainWin& w) -> QCoro::Task<> {
+            StepPlan plan{staged, FileHandle(QFile::encodeName(system).toStdString()), staged};
+            co_await LogoInstall::fallback(w, plan);
+        }));
+        QVERIFY(waitUntilIdle(&window));
+        const QStringList messages = tiffLogo ? QStringList{kWrongPassword} : QStringList{kUnknownError, kWrongPassword};
+        QCOMPARE(world.steps(), QStringList{JobWorld::privileged("/bin/mv", world.stagedLogo(), system)} + messageSteps(messages));
+        QCOMPARE(bytesOf(system), before);
+        QVERIFY(!QFile::exists(world.stagedLogo()));
+        QCOMPARE(window.Timer1()->isActive(), tiffLogo);
+        QCOMPARE(window.LogoNew()->backdrop(), BuiltinPictures::NoLG());
+        QVERIFY(!window.PWheel()->isVisible());
+    }
+
+    // A staged file that this run did not write is never moved: not when the fitting had no
+    // folder to write into, and not a repacked art file an earlier run left behind. The user is
+    // told; no password is asked; the window closes as after an install.
+    void aStagedFileThisRunDidNotWriteIsNeverMoved_data()
+    {
+        addVersionColumn();
+        QTest::addColumn<QString>("removed"); // below the working folder
+        QTest::addColumn<bool>("leftover");   // a repacked art file from an earlier run
+        QTest::newRow("10.7, staging folder gone") << "10.7" << "DefaultDesktop__Temp" << false;
+        for (const char* version : {"10.7.4", "10.8"}) {
+            QTest::addRow("%s, entries folder gone", version) << version << "DefaultDesktop__Temp/files" << false;
+            QTest::addRow("%s, entries folder gone, earlier repack left", version)
+                << version << "DefaultDesktop__Temp/files" << true;
+        }
+    }
+    void aStagedFileThisRunDidNotWriteIsNeverMoved()
+    {
+        QFETCH(QString, version);
+        QFETCH(QString, removed);
+        QFETCH(bool, leftover);
+        JobWorld world(version);
+        QVERIFY(world.isValid());
+        MainWin& window = world.window();
+        const QString system = world.systemFile(0);
+        const QByteArray before = bytesOf(system);
+        const QString path = dropLoginImage(world, QStringLiteral("new.jpg"));
+        QVERIFY(!path.isEmpty());
+        const QByteArray dropped = bytesOf(path);
+        QVERIFY(QDir(world.scene().working(removed)).removeRecursively());
+        if (leftover)
+            QVERIFY(writeFile(world.scene().working(QStringLiteral("DefaultDesktop__Temp/SArtFile_.bin")),
+                              "an art file repacked by an earlier run"));
+        world.clearLog();
+
+        QVERIFY(world.click(window.SetButton()));
+        QCOMPARE(world.platform().authorization.calls.size(), 0);
+        const QStringList messages = world.platform().dialogs.messages;
+        QCOMPARE(messages.size(), 1);
+        QVERIFY2(messages.first().contains(QStringLiteral("could not be prepared")), qPrintable(messages.first()));
+        QCOMPARE(bytesOf(system), before);
+        QCOMPARE(bytesOf(path), dropped);
+        checkClosedWindow(window);
+        QVERIFY(!QFile::exists(world.scene().working(QStringLiteral("DefaultDesktop__Temp/SArtFile_.bin"))));
     }
 
     // After a refused drop Pfad names the unreadable file while the preview still shows the
@@ -346,19 +460,27 @@ private slots:
 
     // Without the art-file tool nothing can be repacked: its message, no password, and the
     // closing steps, whose preview cannot unpack either and so ends the program as at start.
+    // The tool is looked for first, so its message comes also when the chosen picture has gone.
     void aMissingArtFileToolAsksForNoPassword_data()
     {
         addVersionColumn();
         QTest::addColumn<QString>("issue");
         QTest::addColumn<QString>("problem");
-        QTest::newRow("10.7.4") << QStringLiteral("10.7.4") << QStringLiteral("Issue # 10748") << QStringLiteral("#267/10.7-4");
-        QTest::newRow("10.8") << QStringLiteral("10.8") << QStringLiteral("Issue # 1080") << QStringLiteral("#272/10.8");
+        QTest::addColumn<bool>("pictureGone");
+        for (bool gone : {false, true}) {
+            const char* suffix = gone ? ", picture gone too" : "";
+            QTest::addRow("10.7.4%s", suffix) << QStringLiteral("10.7.4") << QStringLiteral("Issue # 10748")
+                                              << QStringLiteral("#267/10.7-4") << gone;
+            QTest::addRow("10.8%s", suffix) << QStringLiteral("10.8") << QStringLiteral("Issue # 1080")
+                                            << QStringLiteral("#272/10.8") << gone;
+        }
     }
     void aMissingArtFileToolAsksForNoPassword()
     {
         QFETCH(QString, version);
         QFETCH(QString, issue);
         QFETCH(QString, problem);
+        QFETCH(bool, pictureGone);
         JobWorld world(version, true);
         QVERIFY(world.isValid());
         MainWin& window = world.window();
@@ -366,7 +488,10 @@ private slots:
         const QByteArray before = bytesOf(system);
         const QString path = dropLoginImage(world, QStringLiteral("new.jpg"));
         QVERIFY(!path.isEmpty());
+        const QByteArray dropped = bytesOf(path);
         QVERIFY(QFile::remove(world.ownResources() + QStringLiteral("/BalloonHelp")));
+        if (pictureGone)
+            QVERIFY(QFile::remove(path));
         world.clearLog();
 
         QVERIFY(world.click(window.SetButton()));
@@ -378,7 +503,9 @@ private slots:
         QVERIFY(messages.at(1).contains(problem));
         QCOMPARE(bytesOf(system), before);
         QVERIFY(!window.SetButton()->isEnabled());
-        QCOMPARE(bytesOf(path).isEmpty(), false);
+        QCOMPARE(QFile::exists(path), !pictureGone);
+        if (!pictureGone)
+            QCOMPARE(bytesOf(path), dropped);
     }
 };
 

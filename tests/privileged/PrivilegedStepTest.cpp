@@ -77,27 +77,24 @@ private slots:
         QTest::addColumn<int>("status"); // of a refused start
         QTest::addColumn<QStringList>("after"); // what follows the privileged start
         QTest::addColumn<bool>("stagedKept");
-        QTest::addColumn<bool>("restartsTimer");
         const QStringList unknown{"message Unknown error! -60005", kWrongPassword};
         const QStringList wrong{kWrongPassword};
+        // Whether the closing steps switch Timer1 back on is the jobs' to show (tests/jobs).
         struct Row {
             const char* variant;
             const char* wait;
             bool showsNumber;
-            bool timer;
         };
-        for (const Row& row : {Row{"art-file image", "pause 1000", true, true}, Row{"plain image", "pause 800", false, true},
-                               Row{"logo", "pause 1000", true, false}, Row{"logo fallback 10.5/10.6", "pause 1000", false, true},
-                               Row{"restore", "pause 800", false, true},
-                               Row{"restore logo fallback 10.5/10.6", "pause 1000", false, true},
-                               Row{"no logo", "pause 1000", true, false}}) {
+        for (const Row& row : {Row{"art-file image", "pause 1000", true}, Row{"plain image", "pause 800", false},
+                               Row{"logo", "pause 1000", true}, Row{"logo fallback 10.5/10.6", "pause 1000", false},
+                               Row{"restore", "pause 800", false}, Row{"restore logo fallback 10.5/10.6", "pause 1000", false},
+                               Row{"no logo", "pause 1000", true}}) {
             const QString name = QString::fromLatin1(row.variant);
-            QTest::addRow("%s: started", row.variant)
-                << name << int(ScriptedStart::Started) << 0 << QStringList{row.wait} << true << row.timer;
+            QTest::addRow("%s: started", row.variant) << name << int(ScriptedStart::Started) << 0 << QStringList{row.wait} << true;
             QTest::addRow("%s: cancelled", row.variant)
-                << name << int(ScriptedStart::Refused) << -60006 << QStringList{} << false << row.timer;
+                << name << int(ScriptedStart::Refused) << -60006 << QStringList{} << false;
             QTest::addRow("%s: refused", row.variant)
-                << name << int(ScriptedStart::Refused) << -60005 << (row.showsNumber ? unknown : wrong) << false << row.timer;
+                << name << int(ScriptedStart::Refused) << -60005 << (row.showsNumber ? unknown : wrong) << false;
         }
     }
     void followsItsVariant()
@@ -107,9 +104,7 @@ private slots:
         QFETCH(int, status);
         QFETCH(QStringList, after);
         QFETCH(bool, stagedKept);
-        QFETCH(bool, restartsTimer);
         const StepVariant& chosen = variantNamed(variant);
-        QCOMPARE(chosen.restartsTimer, restartsTimer);
         fake().script.push_back(start == ScriptedStart::Started ? ScriptedStart::started() : ScriptedStart::refused(status));
         const StepPlan step = plan();
 

@@ -2,6 +2,8 @@
 
 #include "platform/EventLoopYield.h"
 
+#include <glib.h>
+
 #include <QCoreApplication>
 #include <algorithm>
 #include <QTimer>
@@ -129,11 +131,28 @@ QCoro::Task<QString> RecordingDialogs::saveFileName(QString caption, QString sug
     co_return saveAnswers.isEmpty() ? QString() : saveAnswers.takeFirst();
 }
 
+namespace {
+
+// The words a POSIX shell makes of a command line; the line itself when it cannot be split.
+QList<QByteArray> shellWords(const QByteArray& line)
+{
+    gchar** words = nullptr;
+    if (!g_shell_parse_argv(line.constData(), nullptr, &words, nullptr))
+        return {line};
+    QList<QByteArray> split;
+    for (gchar** word = words; *word; ++word)
+        split << QByteArray(*word);
+    g_strfreev(words);
+    return split;
+}
+
+} // namespace
+
 QCoro::Task<> RecordingRunner::run(QByteArray command, QByteArray parameters)
 {
     commands.append(parameters.isEmpty() ? command : command + ' ' + parameters);
     if (log)
-        log->add(QStringLiteral("shell ") + QString::fromLocal8Bit(commands.last()));
+        log->add(TestLog::command(shellWords(commands.last())));
     ShellCommandRunner real;
     co_await real.run(command, parameters);
 }

@@ -86,7 +86,9 @@ public:
     QCoro::Task<> run(QByteArray command, QByteArray parameters = {}) override;
 
     QList<QByteArray> commands; // the full line as the shell received it
-    TestLog* log = nullptr;     // each line as "shell LINE"
+    // Each command as "run PROGRAM ARGUMENT...": the words the shell makes of the line, so the
+    // log reads the same whether a command goes through a shell or straight to the program.
+    TestLog* log = nullptr;
 };
 
 // The whole platform for one test: a system under a test root, a home folder, and the fakes

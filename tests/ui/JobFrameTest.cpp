@@ -105,7 +105,25 @@ private slots:
         QVERIFY(!window->AuthorizationShell1()->isLive());
         QCOMPARE(fixture.platform().dialogs.messages, QStringList());
 
-        // A job switches it back on; with nothing live, polling changes nothing.
+        // Switched off, it polls no more: the end of a second command stays unread. Once a job
+        // switches it back on, its first tick reads that end and switches it off again.
+        fixture.platform().authorization.script.push_back(ScriptedStart::running());
+        bool unreadWhileOff = false;
+        QVERIFY(window->startJob([&](MainWin& w) -> QCoro::Task<> {
+            const QList<QByteArray> arguments{"-f", "/staged/logo.png", "/System/logo.png"};
+            co_await w.AuthorizationShell1()->AuthorizeAndExecute("/bin/mv", arguments);
+            fixture.platform().authorization.commands.back()->finish();
+            co_await platform().scheduler.pause(2500ms);
+            unreadWhileOff = w.AuthorizationShell1()->isLive();
+            w.Timer1()->start();
+            co_await platform().scheduler.pause(1500ms);
+        }));
+        QVERIFY(waitUntilIdle(window));
+        QVERIFY(unreadWhileOff);
+        QVERIFY(!window->AuthorizationShell1()->isLive());
+        QVERIFY(!window->Timer1()->isActive());
+
+        // With nothing live, its polls change nothing: it stays on.
         QVERIFY(window->startJob([](MainWin& w) -> QCoro::Task<> {
             w.Timer1()->start();
             co_await platform().scheduler.pause(2500ms);

@@ -45,7 +45,13 @@ class PictureIntakeTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { FileTypes::registerTypes(); }
+    void initTestCase()
+    {
+        FileTypes::registerTypes();
+        // Many threads for the picture library, as on a machine with many cores: that is where
+        // a row a reader failed on could go unnoticed.
+        qputenv("VIPS_CONCURRENCY", "8");
+    }
     void init()
     {
         QVERIFY(m_files.isValid());
@@ -174,6 +180,8 @@ private slots:
         QTest::newRow("text named jpg") << "text";
         QTest::newRow("truncated jpeg") << "truncated-jpeg";
         QTest::newRow("corrupt png") << "corrupt-png";
+        QTest::newRow("png with a bad checksum") << "png-bad-checksum";
+        QTest::newRow("png cut in its image data") << "png-cut";
         QTest::newRow("oversize header") << "huge";
         QTest::newRow("empty file") << "empty";
         QTest::newRow("folder") << "folder";
@@ -203,6 +211,42 @@ private slots:
         QCOMPARE(m_window->PfadLogo, good);
         QCOMPARE(m_window->MyLogo, logo);
         QCOMPARE(m_window->LogoNew()->backdrop(), backdrop);
+    }
+
+    // A picture whose last rows fail to decode is refused on every drop, never taken with those
+    // rows filled from whatever was in memory. Small pictures, both a logo's and an image's size
+    // cases.
+    void aPngThatFailsInItsRowsIsRefusedOnEveryDrop_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("bad checksum, smaller logo") << "png-bad-checksum" << QSize(40, 80);
+        QTest::newRow("bad checksum, larger logo") << "png-bad-checksum" << QSize(40, 200);
+        QTest::newRow("cut in its image data") << "png-cut" << QSize(40, 200);
+    }
+    void aPngThatFailsInItsRowsIsRefusedOnEveryDrop()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QSize, size);
+        constexpr int kDrops = 200;
+        const FileHandle bad = badFile(kind, size);
+        const QStringList& messages = m_fixture->platform().dialogs.messages;
+        int taken = 0;
+        for (int drop = 0; drop < kDrops; ++drop) {
+            QVERIFY(awaitTask(m_window->IWNew_DropObject(bad)));
+            taken += m_window->IWNew()->picture() != BuiltinPictures::NoIMG();
+        }
+        QCOMPARE(taken, 0);
+        QCOMPARE(messages, QStringList(kDrops, refusal("ERR#601")));
+        for (int drop = 0; drop < kDrops; ++drop) {
+            QVERIFY(awaitTask(m_window->RoundRectangle2_DropObject(bad)));
+            taken += bool(m_window->MyLogo);
+        }
+        QCOMPARE(taken, 0);
+        QCOMPARE(messages.size(), 2 * kDrops);
+        QCOMPARE(messages.last(), refusal("ERR#603"));
+        QCOMPARE(messages.count(refusal("ERR#603")), kDrops);
+        QVERIFY(!m_window->SetButton()->isEnabled());
     }
 
     // Only the logo target is offered TIFF and Photoshop files; both read on it.
@@ -317,7 +361,7 @@ private:
         return handle(path);
     }
 
-    FileHandle badFile(const QString& kind)
+    FileHandle badFile(const QString& kind, QSize size = {40, 200})
     {
         const QString path = m_files.filePath(kind + QStringLiteral(".jpg"));
         const QByteArray jpeg = encodedImage(QImage(400, 300, QImage::Format_RGB32), "jpeg");
@@ -329,6 +373,10 @@ private:
             writeFile(path, jpeg.left(jpeg.size() * 2 / 3));
         else if (kind == u"corrupt-png")
             writeFile(path, QByteArray("\x89PNG\r\n\x1A\n", 8) + QByteArray(200, '\x17'));
+        else if (kind == u"png-bad-checksum")
+            writeFile(path, brokenPng(noisePicture(size), PngFault::BadChecksum));
+        else if (kind == u"png-cut")
+            writeFile(path, brokenPng(noisePicture(size), PngFault::CutInImageData));
         else if (kind == u"huge")
             writeFile(path, QByteArray::fromHex("89504e470d0a1a0a0000000d49484452"
                                                 "0000fa000000fa000806000000") + QByteArray(4, '\0'));

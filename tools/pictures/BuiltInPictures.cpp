@@ -214,3 +214,63 @@ QImage BuiltInPictures::aboutBackground()
                      QStringLiteral("Login window artwork for Mac OS X 10.5 \u2013 10.8"));
     return image;
 }
+
+QImage BuiltInPictures::programIcon(int size)
+{
+    QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    prepare(painter);
+    // Drawn on a 64-unit grid; the small sizes leave out what would only blur.
+    painter.scale(size / 64.0, size / 64.0);
+    const bool small = size < 32;
+
+    // A login screen at dusk: the backdrop the program is about.
+    const QRectF screen(3, 3, 58, 58);
+    QLinearGradient sky(0, screen.top(), 0, screen.bottom());
+    sky.setColorAt(0.0, QColor(38, 62, 128));
+    sky.setColorAt(0.55, QColor(104, 88, 168));
+    sky.setColorAt(1.0, QColor(236, 140, 96));
+    QPainterPath screenShape;
+    screenShape.addRoundedRect(screen, 11, 11);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(sky);
+    painter.drawPath(screenShape);
+
+    if (!small) {
+        painter.setClipPath(screenShape);
+        QPainterPath hills(QPointF(screen.left(), 50));
+        hills.cubicTo(18, 41, 30, 47, 40, 44);
+        hills.cubicTo(48, 42, 55, 45, screen.right(), 43);
+        hills.lineTo(screen.right(), screen.bottom());
+        hills.lineTo(screen.left(), screen.bottom());
+        hills.closeSubpath();
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(52, 40, 86, 150));
+        painter.drawPath(hills);
+        painter.setClipping(false);
+        painter.setPen(QPen(QColor(20, 30, 60, 120), 1.0));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawPath(screenShape);
+    }
+
+    // The login panel with its logo: the two things the program changes.
+    const QRectF panel = small ? QRectF(14, 22, 36, 26) : QRectF(15, 19, 34, 30);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(255, 255, 255, small ? 235 : 215));
+    painter.drawRoundedRect(panel, 5, 5);
+    const QPointF logo(32, panel.top() + (small ? 13 : 11));
+    QRadialGradient shine(logo - QPointF(2, 2), 8);
+    shine.setColorAt(0.0, QColor(96, 150, 226));
+    shine.setColorAt(1.0, QColor(40, 82, 160));
+    painter.setBrush(shine);
+    painter.drawEllipse(logo, small ? 8.0 : 6.5, small ? 8.0 : 6.5);
+    if (!small) {
+        // Name and password fields, as lines.
+        painter.setBrush(QColor(150, 158, 176));
+        painter.drawRoundedRect(QRectF(22, panel.top() + 21, 20, 2.2), 1.1, 1.1);
+        painter.drawRoundedRect(QRectF(22, panel.top() + 25, 20, 2.2), 1.1, 1.1);
+    }
+    painter.end();
+    return image.convertToFormat(QImage::Format_ARGB32);
+}

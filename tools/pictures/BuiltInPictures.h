@@ -16,4 +16,7 @@ public:
     static QImage makerLogo();
     // 640×300: backdrop of the About window, light wherever the window puts black text.
     static QImage aboutBackground();
+    // size×size, transparent outside a rounded square: the program's icon in the desktop's
+    // menu. Drawn for each size rather than scaled, so the small ones stay sharp.
+    static QImage programIcon(int size);
 };

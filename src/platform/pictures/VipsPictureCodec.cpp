@@ -147,7 +147,13 @@ vips::VImage loadFrom(int fd, int shrink)
                                  ->set("fail_on", VIPS_FAIL_ON_TRUNCATED);
     if (shrink > 1)
         options->set("shrink", shrink);
-    return vips::VImage::new_from_source(source, "", options);
+    vips::VImage image = vips::VImage::new_from_source(source, "", options);
+    // One thread computes every picture made from this one. With several, libvips 8.14 can lose
+    // the error of rows its reader failed on (a PNG whose IDAT checksum is wrong shows it): the
+    // read then succeeds, and those rows hold whatever was in memory, different on every read.
+    // With one, the first row that fails ends the read. The readers decode sequentially anyway.
+    image.set(VIPS_META_CONCURRENCY, 1);
+    return image;
 }
 
 // The largest factor of JPEG's own downscaling that keeps the region at least at its drawn size.
