@@ -3,7 +3,7 @@
 # readers behind them, and the scaled drawing) with libFuzzer, AddressSanitizer and UBSan.
 #   scripts/fuzz-pictures.sh [SECONDS]     default 20 seconds of fuzzing
 # Needs clang++ and libclang-rt-14-dev, and the picture libraries' development packages (all in
-# scripts/packages.txt); no CMake build needed. The pixel limit is lowered to 4 megapixels, so
+# scripts/packages.txt); no CMake build needed: the picture module's codec is linked in. The pixel limit is lowered to 4 megapixels, so
 # a header within the limit cannot make the run allocate much. On a finding it keeps its
 # temporary folder (the crashing input is in artifacts/) and exits non-zero.
 set -euo pipefail
@@ -16,8 +16,10 @@ flags=($(pkg-config --cflags --libs Qt6Gui vips-cpp Magick++))
 echo "fuzz-pictures: building in $work"
 "$cxx" -std=c++20 -O1 -g -fPIC -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
   -DSCENEVA_FUZZ_MAX_PICTURE_PIXELS=4194304 -I "$top/src" \
-  "$top/tests/platform/PictureDecoderFuzzer.cpp" "$top/src/platform/Picture.cpp" "$top/src/platform/FileHandle.cpp" \
-  "$top/src/platform/FileSystemSteps.cpp" "$top/src/artwork/PreviewGeometry.cpp" \
+  "$top/tests/platform/PictureDecoderFuzzer.cpp" "$top/src/platform/Picture.cpp" "$top/src/platform/PictureFormat.cpp" \
+  "$top/src/platform/PictureModule.cpp" "$top/src/platform/Platform.cpp" "$top/src/platform/FileHandle.cpp" \
+  "$top/src/platform/FileSystemSteps.cpp" "$top/src/platform/pictures/VipsPictureCodec.cpp" \
+  "$top/src/platform/pictures/LinkedPictureCodec.cpp" "$top/src/artwork/PreviewGeometry.cpp" \
   "${flags[@]}" -o "$work/fuzzer"
 
 # Seeds: one small file of every format and mode, made fresh, and cut-off copies of them.

@@ -11,7 +11,9 @@
 #include "../support/VipsFitting.h"
 #include "artwork/ScreenFitting.h"
 #include "platform/FileHandle.h"
+#include "platform/HostPlatform.h"
 #include "platform/Picture.h"
+#include "platform/PictureModule.h"
 #include "ui/PictureIntake.h"
 
 #include <QCoreApplication>
@@ -33,6 +35,7 @@ constexpr QSize kJpegSize(6000, 4000);
 constexpr QSize kPngSize(4000, 4000);
 constexpr QSize kScreen(2880, 1800);
 constexpr int kDefaultRounds = 5;
+constexpr int kFirstDropLateMs = 50;
 
 struct Measure {
     double seconds = 0;
@@ -75,11 +78,25 @@ FileHandle handle(const std::string& path)
 
 int job(const std::string& job, const std::string& in, const std::string& out);
 
-// The child side: one job of the program, timed from inside, then exit.
+// The child side: one job of the program, timed from inside, then exit. The picture module is
+// loaded from the build's bundle before the clock starts, as it is in a program that has been
+// running for a moment; only "first-drop" starts the load as the open sequence's end does and
+// drops at once, waiting for the load as a drop that comes that early does.
 int child(const std::string& name, const std::string& in, const std::string& out)
 {
+    HostOptions options;
+    options.executable = SCENEVA_EXECUTABLE;
+    const HostPlatform platform(options);
+    const bool firstDrop = name == "first-drop";
+    if (!firstDrop && !PictureModule::codec())
+        return 1;
     const auto start = std::chrono::steady_clock::now();
-    const int status = job(name, in, out);
+    if (firstDrop) {
+        PictureModule::startLoading();
+        if (!PictureModule::loaded().result())
+            return 1;
+    }
+    const int status = job(firstDrop ? "preview" : name, in, out);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     if (const char* file = std::getenv("SCENEVA_BENCH_JOB_TIME")) {
         if (FILE* f = std::fopen(file, "w")) {
@@ -112,6 +129,7 @@ struct Pair {
     std::function<Measure()> ours;
     std::function<Measure()> theirs;
     double target; // highest acceptable ratio ours / theirs
+    bool inProcess = false; // the target is on our job alone, as a drop into the running program
 };
 
 } // namespace
@@ -166,7 +184,8 @@ int main(int argc, char** argv)
         const std::string in = input;
         pairs.push_back({"preview " + label, "vipsthumbnail",
                          [=] { return ours({self, "--child", "preview", in, d + "ours.png"}); },
-                         [=] { return run({vipsthumbnail, in, "-s", "256x256", "-o", d + "vips-%s.png"}); }, 1.0});
+                         [=] { return run({vipsthumbnail, in, "-s", "256x256", "-o", d + "vips-%s.png"}); },
+                         label == "JPEG" ? 0.6 : 1.0, label == "JPEG"});
         pairs.push_back({"preview " + label, "convert",
                          [=] { return ours({self, "--child", "preview", in, d + "ours.png"}); },
                          [=] { return run({convert, in, "-resize", "256x256", d + "magick.png"}); }, 0.3});
@@ -210,22 +229,39 @@ int main(int argc, char** argv)
     }
 
     std::printf("\nRatios are ours / theirs, whole processes each; \"in-process\" times our job alone, as a drop\n"
-                "into the running program costs (the anchors still pay their start-up). Targets use whole processes.\n");
+                "into the running program costs, module loaded (the anchors still pay their start-up). Targets use\n"
+                "whole processes unless they say in-process.\n");
     std::printf("\n%-20s %-14s %9s %9s   %-26s %-26s %8s %9s  %s\n", "job", "against", "ours ms", "their ms",
                 "ratio min / median / max", "in-process min/med/max", "our MiB", "their MiB", "target");
     for (size_t i = 0; i < pairs.size(); ++i) {
         const Samples& s = samples[i];
         const auto [low, high] = std::minmax_element(s.ratios.begin(), s.ratios.end());
         const double mid = median(s.ratios);
+        const double targetMedian = pairs[i].inProcess ? median(s.jobRatios) : mid;
         std::string target = "-";
         if (pairs[i].target > 0)
-            target = "<= " + std::to_string(pairs[i].target).substr(0, 3) + (mid <= pairs[i].target ? " met" : " MISSED");
+            target = "<= " + std::to_string(pairs[i].target).substr(0, 3) + (pairs[i].inProcess ? " in-process" : "")
+                     + (targetMedian <= pairs[i].target ? " met" : " MISSED");
         const auto [jobLow, jobHigh] = std::minmax_element(s.jobRatios.begin(), s.jobRatios.end());
         std::printf("%-20s %-14s %9.0f %9.0f   %6.2f / %6.2f / %6.2f     %6.2f / %6.2f / %6.2f     %8.1f %9.1f  %s\n",
                     pairs[i].name.c_str(), pairs[i].anchor.c_str(), median(s.ours) * 1000, median(s.theirs) * 1000, *low,
                     mid, *high, *jobLow, median(s.jobRatios), *jobHigh, s.oursPeak / 1024.0, s.theirsPeak / 1024.0,
                     target.c_str());
     }
+    // The first drop right after the open sequence against a later one, both in-process: the
+    // difference is what is left of the module's load when the drop comes.
+    std::vector<double> firstDropLater;
+    for (int round = 0; round < rounds; ++round) {
+        const auto first = [&] { return ours({self, "--child", "first-drop", jpeg, d + "first.png"}); };
+        const auto later = [&] { return ours({self, "--child", "preview", jpeg, d + "later.png"}); };
+        const auto [a, b] = inTurn(round % 2 == 0, first, later);
+        firstDropLater.push_back((a.jobSeconds - b.jobSeconds) * 1000);
+    }
+    const Spread late = spread(firstDropLater);
+    std::printf("\nfirst JPEG preview drop right after the open sequence, minus a later drop (ms): "
+                "%.1f / %.1f / %.1f (min / median / max); target <= %d ms: %s\n",
+                late.min, late.median, late.max, kFirstDropLateMs, late.median <= kFirstDropLateMs ? "met" : "MISSED");
+
     const double previewPeak = samples[0].oursPeak / 1024.0;
     std::printf("\npreview peak memory for the %.0f-megapixel JPEG: %.1f MiB (target < 64 MiB: %s)\n",
                 kJpegSize.width() * kJpegSize.height() / 1e6, previewPeak, previewPeak < 64 ? "met" : "MISSED");

@@ -162,7 +162,10 @@ private:
     QString m_display;
 };
 
-constexpr double kTargetRatio = 1.5;
+// Targets on the medians: work under Xvfb and offscreen, and peak memory, each against the anchor.
+constexpr double kTargetRatio = 1.3;
+constexpr double kOffscreenTargetRatio = 2.0;
+constexpr double kPeakTargetRatio = 1.3;
 
 void benchmark(const QString& platformName, const QProcessEnvironment& environment, int rounds,
                const QString& root, const QString& home)
@@ -176,7 +179,7 @@ void benchmark(const QString& platformName, const QProcessEnvironment& environme
     // The first start takes the backup; the rounds measure ordinary starts after it.
     const Figures first = sceneva();
     bare();
-    std::vector<double> work, totals, anchors, ratios, windows, painted, copied, scenevaPeak, anchorPeak;
+    std::vector<double> work, totals, anchors, ratios, windows, painted, copied, scenevaPeak, anchorPeak, peakRatios;
     double pauses = 0;
     for (int round = 0; round < rounds; ++round) {
         auto [s, a] = inTurn(round % 2 == 0, sceneva, bare);
@@ -189,6 +192,7 @@ void benchmark(const QString& platformName, const QProcessEnvironment& environme
         scenevaPeak.push_back(s["peak"] / 1024);
         anchors.push_back(a["shown"]);
         anchorPeak.push_back(a["peak"] / 1024);
+        peakRatios.push_back(scenevaPeak.back() / anchorPeak.back());
         ratios.push_back(work.back() / anchors.back());
     }
     const Spread w = spread(work), t = spread(totals), b = spread(anchors), r = spread(ratios);
@@ -203,13 +207,16 @@ void benchmark(const QString& platformName, const QProcessEnvironment& environme
     std::printf("  fixed pauses: %.0f ms; program timeline (median): main window made %.1f ms, first paint ended "
                 "%.1f ms, 200 ms pause after the copy began %.1f ms\n",
                 pauses, spread(windows).median, spread(painted).median, spread(copied).median);
+    const Spread m = spread(peakRatios);
     std::printf("  peak memory of a start (median): program %.1f MiB, anchor %.1f MiB\n", spread(scenevaPeak).median,
                 spread(anchorPeak).median);
-    if (platformName.startsWith(QStringLiteral("xcb")))
-        std::printf("  target: median ratio <= %.2f under Xvfb: %s\n", kTargetRatio,
-                    r.median <= kTargetRatio ? "met" : "MISSED");
-    else
-        std::printf("  (the target of %.2f is set under Xvfb; offscreen is shown for comparison)\n", kTargetRatio);
+    std::printf("  %-44s %8.2f %8.2f %8.2f\n", "ratio peak memory / anchor, pair by pair", m.min, m.median, m.max);
+    const bool xvfb = platformName.startsWith(QStringLiteral("xcb"));
+    const double target = xvfb ? kTargetRatio : kOffscreenTargetRatio;
+    std::printf("  target: median work ratio <= %.2f %s: %s\n", target, xvfb ? "under Xvfb" : "offscreen",
+                r.median <= target ? "met" : "MISSED");
+    std::printf("  target: median peak memory ratio <= %.2f: %s\n", kPeakTargetRatio,
+                m.median <= kPeakTargetRatio ? "met" : "MISSED");
 }
 
 } // namespace

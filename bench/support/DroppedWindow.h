@@ -12,6 +12,8 @@
 #include "ui/MainWin.h"
 
 #include <QFile>
+#include <QPushButton>
+#include <QTest>
 #include <QSignalSpy>
 #include <memory>
 
@@ -33,7 +35,9 @@ public:
         MainWin* window = MainWin::instance();
         QSignalSpy opened(window, &MainWin::openSequenceFinished);
         if (!opened.wait(60000) || !waitUntilIdle(window)
-            || !dropUriList(window->IWNew(), fileUri(QFile::encodeName(picture)) + "\r\n").dropAccepted)
+            || !dropUriList(window->IWNew(), fileUri(QFile::encodeName(picture)) + "\r\n").dropAccepted
+            // The drop may wait for the picture module, which loads once the open sequence has ended.
+            || !QTest::qWaitFor([window] { return window->SetButton()->isEnabled(); }, 60000))
             return;
         drainEvents();
         if (waitUntilIdle(window))

@@ -28,7 +28,7 @@ struct Preview {
 
 Picture previewOf(const FileHandle& source)
 {
-    const Picture picture = openPicture(source);
+    const Picture picture = readPictureWithQt(source);
     return makePicture(CurrentArtworkPreview::fitImage(requirePicture(picture)));
 }
 
@@ -83,7 +83,7 @@ QCoro::Task<Picture> CurrentArtworkPreview::currentImage(const ArtworkLocations&
 
 Picture CurrentArtworkPreview::currentLogo(const ArtworkLocations& locations, const Picture& noLogo)
 {
-    const Picture logo = openPicture(locations.logoFile());
+    const Picture logo = readPictureWithQt(locations.logoFile());
     requirePicture(logo);
     return fitLogo(logo, noLogo);
 }

@@ -2,67 +2,20 @@
 
 #include "FileHandle.h"
 #include "MissingObject.h"
+#include "PictureCodec.h"
+#include "PictureModule.h"
 
-#include <Magick++.h>
 #include <QFile>
 #include <QImageReader>
 #include <QImageWriter>
-#include <QtEndian>
-// GLib, under libvips, names a struct member "signals", which Qt defines as a keyword.
-#undef signals
-#include <vips/vips8>
-
-#include <cmath>
-#include <cstring>
-#include <functional>
 #include <fcntl.h>
+#include <functional>
+#include <string>
 #include <sys/stat.h>
 #include <mutex>
 #include <unistd.h>
 
 namespace {
-
-// Photoshop files are read whole into memory by their reader, so their size is bounded too:
-// 256 megapixels of 16-bit CMYK with alpha fit well within it.
-constexpr qint64 kMaxPhotoshopBytes = qint64(3) * 1024 * 1024 * 1024;
-constexpr int kMaxPictureSide = 65535;
-
-void initialiseLibraries()
-{
-    static std::once_flag once;
-    std::call_once(once, [] {
-        // The same bound for Qt's own readers (TIFF, built-in pictures, icons): its 128 MB
-        // default would refuse an ordinary 6000 x 6000 wallpaper.
-        QImageReader::setAllocationLimit(int(kMaxPicturePixels * 4 / (1024 * 1024)));
-
-        VIPS_INIT("sceneva");
-        // Nothing is cached between reads: a file dropped again must be read again, and a
-        // cached result would keep big pictures in memory.
-        vips_cache_set_max(0);
-        // A refused file is reported by the caller's message; the library's own warnings about
-        // it would be a log the program does not keep.
-        g_log_set_handler("VIPS", GLogLevelFlags(G_LOG_LEVEL_WARNING | G_LOG_LEVEL_MESSAGE),
-                          [](const gchar*, GLogLevelFlags, const gchar*, gpointer) {}, nullptr);
-    });
-}
-
-// Only when the first Photoshop file comes: ImageMagick takes a while to start.
-void initialiseMagick()
-{
-    static std::once_flag once;
-    std::call_once(once, [] {
-        Magick::InitializeMagick(nullptr);
-        // Limits before the first read, so that a hostile header cannot make the reader
-        // allocate or spill to disk. Q16 keeps 8 bytes a pixel. The system's policy may lower
-        // them further.
-        Magick::ResourceLimits::width(kMaxPictureSide);
-        Magick::ResourceLimits::height(kMaxPictureSide);
-        Magick::ResourceLimits::area(kMaxPicturePixels);
-        Magick::ResourceLimits::memory(kMaxPicturePixels * 8);
-        Magick::ResourceLimits::map(kMaxPicturePixels * 8);
-        Magick::ResourceLimits::disk(0);
-    });
-}
 
 class Descriptor {
 public:
@@ -79,286 +32,6 @@ public:
 private:
     int m_fd;
 };
-
-QByteArray readAt(int fd, qint64 offset, qint64 length)
-{
-    QByteArray bytes(length, Qt::Uninitialized);
-    qint64 done = 0;
-    while (done < length) {
-        const ssize_t got = ::pread(fd, bytes.data() + done, size_t(length - done), off_t(offset + done));
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
-            break;
-        done += got;
-    }
-    bytes.truncate(done);
-    return bytes;
-}
-
-bool withinLimit(QSize size)
-{
-    return size.width() > 0 && size.height() > 0 && size.width() <= kMaxPictureSide
-           && size.height() <= kMaxPictureSide && qint64(size.width()) * size.height() <= kMaxPicturePixels;
-}
-
-// A vips image in sRGB with 8 bits a band, three bands or four with alpha.
-vips::VImage toSrgb(vips::VImage image)
-{
-    if (image.interpretation() != VIPS_INTERPRETATION_sRGB || image.format() != VIPS_FORMAT_UCHAR)
-        image = image.colourspace(VIPS_INTERPRETATION_sRGB);
-    if (image.bands() > 4)
-        image = image.extract_band(0, vips::VImage::option()->set("n", 4));
-    if (image.format() != VIPS_FORMAT_UCHAR)
-        image = image.cast(VIPS_FORMAT_UCHAR);
-    // Whatever the file claimed, the pixels handed on have three or four bands.
-    if (image.bands() != 3 && image.bands() != 4)
-        throw vips::VError("a picture without red, green and blue");
-    return image;
-}
-
-QImage toQImage(const vips::VImage& image)
-{
-    if ((image.bands() != 3 && image.bands() != 4) || image.format() != VIPS_FORMAT_UCHAR)
-        throw vips::VError("pixels in an unexpected layout");
-    size_t length = 0;
-    void* data = image.write_to_memory(&length);
-    const int width = image.width();
-    const int height = image.height();
-    const bool alpha = image.bands() == 4;
-    QImage wrapped(static_cast<const uchar*>(data), width, height, width * image.bands(),
-                   alpha ? QImage::Format_RGBA8888 : QImage::Format_RGB888);
-    QImage result = wrapped.convertToFormat(alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
-    g_free(data);
-    return result;
-}
-
-// Whole-picture coordinates of the plan, mapped onto a picture decoded at decodedSize.
-QImage drawPlanned(vips::VImage image, QSize fullSize, const ScaledDraw& draw)
-{
-    image = toSrgb(image);
-    const double sx = double(image.width()) / fullSize.width();
-    const double sy = double(image.height()) / fullSize.height();
-    const QRect covered = draw.source.intersected(QRect(QPoint(), fullSize));
-    const double hscale = double(draw.size.width()) / (draw.source.width() * sx);
-    const double vscale = double(draw.size.height()) / (draw.source.height() * sy);
-    const bool alpha = image.bands() == 4;
-    if (covered.isEmpty()) {
-        QImage empty(draw.size, QImage::Format_ARGB32);
-        empty.fill(Qt::transparent);
-        return empty;
-    }
-    const int left = std::clamp(int(std::lround(covered.x() * sx)), 0, image.width() - 1);
-    const int top = std::clamp(int(std::lround(covered.y() * sy)), 0, image.height() - 1);
-    const int right = std::clamp(int(std::lround((covered.x() + covered.width()) * sx)), left + 1, image.width());
-    const int bottom = std::clamp(int(std::lround((covered.y() + covered.height()) * sy)), top + 1, image.height());
-    image = image.extract_area(left, top, right - left, bottom - top);
-    if (alpha)
-        image = image.premultiply();
-    if (hscale != 1.0 || vscale != 1.0)
-        image = image.resize(hscale, vips::VImage::option()->set("vscale", vscale)->set("kernel", VIPS_KERNEL_LANCZOS3));
-    if (alpha)
-        image = image.unpremultiply();
-    const int dx = int(std::lround((covered.x() - draw.source.x()) * double(draw.size.width()) / draw.source.width()));
-    const int dy = int(std::lround((covered.y() - draw.source.y()) * double(draw.size.height()) / draw.source.height()));
-    const bool fills = dx == 0 && dy == 0 && image.width() >= draw.size.width() && image.height() >= draw.size.height();
-    if (!fills && !alpha)
-        image = image.bandjoin_const({255});
-    image = image.embed(dx, dy, draw.size.width(), draw.size.height(),
-                        vips::VImage::option()->set("extend", VIPS_EXTEND_BACKGROUND)->set("background", std::vector<double>{0}));
-    return toQImage(image.cast(VIPS_FORMAT_UCHAR));
-}
-
-vips::VImage loadFrom(int fd, int shrink)
-{
-    ::lseek(fd, 0, SEEK_SET);
-    vips::VSource source = vips::VSource::new_from_descriptor(fd);
-    vips::VOption* options = vips::VImage::option()
-                                 ->set("access", VIPS_ACCESS_SEQUENTIAL)
-                                 // A cut-off download is refused; damage that libraries only
-                                 // warn about (stray bytes after a JPEG's end) is not.
-                                 ->set("fail_on", VIPS_FAIL_ON_TRUNCATED);
-    if (shrink > 1)
-        options->set("shrink", shrink);
-    vips::VImage image = vips::VImage::new_from_source(source, "", options);
-    // One thread computes every picture made from this one. With several, libvips 8.14 can lose
-    // the error of rows its reader failed on (a PNG whose IDAT checksum is wrong shows it): the
-    // read then succeeds, and those rows hold whatever was in memory, different on every read.
-    // With one, the first row that fails ends the read. The readers decode sequentially anyway.
-    image.set(VIPS_META_CONCURRENCY, 1);
-    return image;
-}
-
-// The largest factor of JPEG's own downscaling that keeps the region at least at its drawn size.
-int jpegShrink(QSize fullSize, const ScaledDraw& draw)
-{
-    const double factor = std::min(double(draw.source.width()) / draw.size.width(),
-                                   double(draw.source.height()) / draw.size.height());
-    int shrink = 1;
-    while (shrink < 8 && shrink * 2 <= factor)
-        shrink *= 2;
-    // Each side must keep at least one pixel of the region.
-    while (shrink > 1 && (fullSize.width() / shrink < 1 || fullSize.height() / shrink < 1))
-        shrink /= 2;
-    return shrink;
-}
-
-OpenedPicture openWithVips(int fd, PictureFormat format, const DrawPlan& plan)
-{
-    OpenedPicture opened;
-    vips::VImage image = loadFrom(fd, 1);
-    opened.fullSize = QSize(image.width(), image.height());
-    if (!withinLimit(opened.fullSize))
-        return opened;
-    const std::optional<ScaledDraw> draw = plan ? plan(opened.fullSize) : std::nullopt;
-    if (!draw) {
-        opened.picture = makePicture(toQImage(toSrgb(image)));
-        return opened;
-    }
-    const int shrink = format == PictureFormat::Jpeg ? jpegShrink(opened.fullSize, *draw) : 1;
-    if (shrink > 1)
-        image = loadFrom(fd, shrink);
-    opened.picture = makePicture(drawPlanned(image, opened.fullSize, *draw));
-    return opened;
-}
-
-// The pixels as 8-bit sRGB bands, three or four with alpha, in rows without padding: a Qt
-// picture pads each row to whole 32-bit words, which vips cannot take.
-vips::VImage fromQImage(const QImage& image, QByteArray& keeper)
-{
-    const bool alpha = image.hasAlphaChannel();
-    const QImage converted = image.convertToFormat(alpha ? QImage::Format_RGBA8888 : QImage::Format_RGB888);
-    const qsizetype row = qsizetype(converted.width()) * (alpha ? 4 : 3);
-    keeper = QByteArray(row * converted.height(), Qt::Uninitialized);
-    for (int y = 0; y < converted.height(); ++y)
-        std::memcpy(keeper.data() + y * row, converted.constScanLine(y), size_t(row));
-    vips::VImage wrapped = vips::VImage::new_from_memory(keeper.data(), size_t(keeper.size()), converted.width(),
-                                                         converted.height(), alpha ? 4 : 3, VIPS_FORMAT_UCHAR);
-    return wrapped.copy(vips::VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB));
-}
-
-// TIFF comes through Qt's reader: its pictures are logos, small and never worth a reduced
-// decode, and Qt keeps their associated alpha exactly as the rest of the window draws it.
-// Formats without a signature listed here (BMP, GIF, ...) are left to Qt to recognise, which
-// asks every image plug-in; an empty format asks for that.
-OpenedPicture openWithQt(int fd, const QByteArray& format, const DrawPlan& plan)
-{
-    OpenedPicture opened;
-    QFile file;
-    const int own = ::dup(fd);
-    if (own < 0 || !file.open(own, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        if (own >= 0)
-            ::close(own);
-        return opened;
-    }
-    QImageReader reader(&file);
-    if (format.isEmpty()) {
-        reader.setDecideFormatFromContent(true);
-    } else {
-        reader.setFormat(format);
-        reader.setAutoDetectImageFormat(false);
-    }
-    opened.fullSize = reader.size();
-    if (!withinLimit(opened.fullSize))
-        return opened;
-    QImage image = reader.read();
-    if (image.isNull() || image.size() != opened.fullSize)
-        return {};
-    const std::optional<ScaledDraw> draw = plan ? plan(opened.fullSize) : std::nullopt;
-    if (!draw) {
-        opened.picture = makePicture(std::move(image));
-        return opened;
-    }
-    QByteArray keeper;
-    opened.picture = makePicture(drawPlanned(fromQImage(image, keeper), opened.fullSize, *draw));
-    return opened;
-}
-
-// Photoshop header, big-endian, before any allocation:
-//   0  4  signature "8BPS"
-//   4  2  version: 1, or 2 for the large document format
-//   6  6  reserved
-//  12  2  channels
-//  14  4  height
-//  18  4  width
-//  22  2  bits per channel
-//  24  2  colour mode
-constexpr int kPhotoshopHeaderSize = 26;
-enum PhotoshopMode : quint16 { Grayscale = 1, Rgb = 3, Cmyk = 4 };
-
-struct PhotoshopHeader {
-    QSize size;
-    quint16 depth = 0;
-    quint16 mode = 0;
-};
-
-std::optional<PhotoshopHeader> readPhotoshopHeader(int fd)
-{
-    const QByteArray head = readAt(fd, 0, kPhotoshopHeaderSize);
-    if (head.size() < kPhotoshopHeaderSize)
-        return std::nullopt;
-    const auto* bytes = reinterpret_cast<const uchar*>(head.constData());
-    const quint16 version = qFromBigEndian<quint16>(bytes + 4);
-    if (version != 1 && version != 2)
-        return std::nullopt;
-    const quint32 height = qFromBigEndian<quint32>(bytes + 14);
-    const quint32 width = qFromBigEndian<quint32>(bytes + 18);
-    if (width > quint32(kMaxPictureSide) || height > quint32(kMaxPictureSide))
-        return std::nullopt;
-    return PhotoshopHeader{QSize(int(width), int(height)), qFromBigEndian<quint16>(bytes + 22),
-                           qFromBigEndian<quint16>(bytes + 24)};
-}
-
-// Only the modes and depths whose colours are known to come out right are accepted; a picture
-// shown in wrong colours would be installed in wrong colours.
-bool supportedPhotoshop(const PhotoshopHeader& header)
-{
-    const bool mode = header.mode == Grayscale || header.mode == Rgb || header.mode == Cmyk;
-    return mode && (header.depth == 8 || header.depth == 16);
-}
-
-OpenedPicture openPhotoshop(int fd, const DrawPlan& plan)
-{
-    OpenedPicture opened;
-    const std::optional<PhotoshopHeader> header = readPhotoshopHeader(fd);
-    if (!header || !supportedPhotoshop(*header) || !withinLimit(header->size))
-        return opened;
-    opened.fullSize = header->size;
-    struct stat info {};
-    if (::fstat(fd, &info) != 0 || info.st_size > kMaxPhotoshopBytes)
-        return opened;
-    const QByteArray data = readAt(fd, 0, info.st_size);
-    if (data.size() != info.st_size)
-        return opened;
-
-    initialiseMagick();
-    Magick::Image image;
-    image.quiet(true);
-    // The first image of a Photoshop file is its composite; the layers are never needed.
-    image.subImage(0);
-    image.subRange(1);
-    image.magick("PSD");
-    image.read(Magick::Blob(data.constData(), size_t(data.size())));
-    if (QSize(int(image.columns()), int(image.rows())) != header->size)
-        return {};
-    image.colorSpace(Magick::sRGBColorspace);
-    image.depth(8);
-    Magick::Blob pixels;
-    image.magick("RGBA");
-    image.write(&pixels);
-    if (pixels.length() != size_t(header->size.width()) * header->size.height() * 4)
-        return {};
-    vips::VImage decoded = vips::VImage::new_from_memory(const_cast<void*>(pixels.data()), pixels.length(),
-                                                         header->size.width(), header->size.height(), 4,
-                                                         VIPS_FORMAT_UCHAR);
-    // Only pictures with a transparent pixel keep their alpha band.
-    if (decoded.extract_band(3).min() >= 255)
-        decoded = decoded.extract_band(0, vips::VImage::option()->set("n", 3));
-    decoded = decoded.copy(vips::VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB));
-    const std::optional<ScaledDraw> draw = plan ? plan(opened.fullSize) : std::nullopt;
-    opened.picture = makePicture(draw ? drawPlanned(decoded, opened.fullSize, *draw) : toQImage(decoded));
-    return opened;
-}
 
 // A writer fills a temporary file in the target's folder, which replaces the target only once it
 // is whole: a writer that fails, or writes nothing, must never leave a file under the target's
@@ -381,23 +54,6 @@ bool writeWhole(const FileHandle& handle, const std::function<bool(int fd)>& wri
     return false;
 }
 
-// PNG through libvips: several times faster than Qt's writer on a screen-sized picture, and
-// lossless like it.
-bool savePngWithVips(const QImage& image, const FileHandle& handle)
-{
-    initialiseLibraries();
-    return writeWhole(handle, [&image](int fd) {
-        try {
-            QByteArray keeper;
-            vips::VTarget target = vips::VTarget::new_to_descriptor(fd);
-            fromQImage(image, keeper).pngsave_target(target);
-            return true;
-        } catch (const vips::VError&) {
-            return false;
-        }
-    });
-}
-
 bool save(const QImage& image, const FileHandle& handle, const char* format)
 {
     return writeWhole(handle, [&image, format](int fd) {
@@ -409,12 +65,49 @@ bool save(const QImage& image, const FileHandle& handle, const char* format)
     });
 }
 
-} // namespace
-
-Picture makePicture(QImage image)
+// Qt's JPEG reader finishes a file that was cut off with grey, where the module's reader refuses
+// it: the JPEG must reach its end-of-image marker after its first scan. Segments before the scan
+// are skipped by their lengths, since a thumbnail inside one carries a marker of its own.
+bool jpegReachesItsEnd(QIODevice& file)
 {
-    return std::make_shared<const QImage>(std::move(image));
+    auto byte = [&file]() -> int {
+        char c = 0;
+        return file.getChar(&c) ? int(uchar(c)) : -1;
+    };
+    if (!file.seek(2))
+        return false;
+    for (;;) {
+        int marker = byte();
+        if (marker != 0xFF)
+            return false;
+        while (marker == 0xFF)
+            marker = byte();
+        if (marker < 0)
+            return false;
+        if (marker == 0xDA) // start of scan
+            break;
+        if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7))
+            continue;
+        const int high = byte();
+        const int low = byte();
+        const int length = high < 0 || low < 0 ? -1 : (high << 8 | low);
+        if (length < 2 || !file.seek(file.pos() + length - 2))
+            return false;
+    }
+    bool afterFF = false;
+    char buffer[64 * 1024];
+    for (qint64 got; (got = file.read(buffer, sizeof buffer)) > 0;) {
+        for (qint64 i = 0; i < got; ++i) {
+            const uchar c = uchar(buffer[i]);
+            if (afterFF && c == 0xD9)
+                return true;
+            afterFF = c == 0xFF;
+        }
+    }
+    return false;
 }
+
+} // namespace
 
 const QImage& requirePicture(const Picture& picture)
 {
@@ -423,43 +116,17 @@ const QImage& requirePicture(const Picture& picture)
     return *picture;
 }
 
-std::optional<PictureFormat> sniffPictureFormat(const QByteArray& head)
-{
-    if (head.startsWith("\xFF\xD8\xFF"))
-        return PictureFormat::Jpeg;
-    if (head.startsWith("\x89PNG\r\n\x1A\n"))
-        return PictureFormat::Png;
-    if (head.startsWith(QByteArray("II*\0", 4)) || head.startsWith(QByteArray("MM\0*", 4)))
-        return PictureFormat::Tiff;
-    if (head.startsWith("8BPS"))
-        return PictureFormat::Photoshop;
-    return std::nullopt;
-}
-
 OpenedPicture openPicture(const FileHandle& handle, const DrawPlan& plan)
 {
     if (handle.isEmpty())
         throw MissingObject("an unresolved file was opened as a picture");
-    initialiseLibraries();
+    const PictureCodec* codec = PictureModule::codec();
+    if (!codec)
+        return {};
     const Descriptor fd(handle.openForReading());
     if (fd.get() < 0)
         return {};
-    const std::optional<PictureFormat> format = sniffPictureFormat(readAt(fd.get(), 0, 8));
-    try {
-        if (!format)
-            return openWithQt(fd.get(), {}, plan);
-        if (*format == PictureFormat::Photoshop)
-            return openPhotoshop(fd.get(), plan);
-        if (*format == PictureFormat::Tiff)
-            return openWithQt(fd.get(), "tiff", plan);
-        return openWithVips(fd.get(), *format, plan);
-    } catch (const vips::VError&) {
-        return {};
-    } catch (const Magick::Exception&) {
-        return {};
-    } catch (const std::bad_alloc&) {
-        return {};
-    }
+    return codec->open(fd.get(), plan);
 }
 
 Picture openPicture(const FileHandle& file)
@@ -467,12 +134,53 @@ Picture openPicture(const FileHandle& file)
     return openPicture(file, DrawPlan()).picture;
 }
 
-bool savePng(const QImage& image, const FileHandle& file)
+Picture readPictureWithQt(const FileHandle& handle)
 {
-    return savePngWithVips(image, file);
+    if (handle.isEmpty())
+        throw MissingObject("an unresolved file was opened as a picture");
+    static std::once_flag limited;
+    std::call_once(limited, limitQtReaders);
+    QFile file;
+    const int fd = handle.openForReading();
+    if (fd < 0 || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        if (fd >= 0)
+            ::close(fd);
+        return {};
+    }
+    const std::optional<PictureFormat> format = sniffPictureFormat(file.peek(8));
+    // Qt has no Photoshop reader. No system keeps its artwork in that format, so this loads the
+    // module early only for a volume that does.
+    if (format == PictureFormat::Photoshop)
+        return openPicture(handle);
+    if (format == PictureFormat::Jpeg && !jpegReachesItsEnd(file))
+        return {};
+    if (!file.seek(0))
+        return {};
+    QImageReader reader(&file);
+    if (!format) {
+        reader.setDecideFormatFromContent(true);
+    } else {
+        reader.setFormat(*format == PictureFormat::Jpeg ? "jpeg" : *format == PictureFormat::Png ? "png" : "tiff");
+        reader.setAutoDetectImageFormat(false);
+    }
+    const QSize size = reader.size();
+    if (!withinPictureLimit(size))
+        return {};
+    QImage image = reader.read();
+    if (image.isNull() || image.size() != size)
+        return {};
+    return makePicture(std::move(image));
 }
 
-bool saveJpeg(const QImage& image, const FileHandle& file)
+bool savePng(const QImage& image, const FileHandle& handle)
 {
-    return save(image, file, "jpeg");
+    const PictureCodec* codec = PictureModule::codec();
+    if (!codec)
+        return false;
+    return writeWhole(handle, [codec, &image](int fd) { return codec->savePng(image, fd); });
+}
+
+bool saveJpeg(const QImage& image, const FileHandle& handle)
+{
+    return save(image, handle, "jpeg");
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "PictureFormat.h"
+
 #include <QImage>
 #include <QRect>
 #include <functional>
@@ -12,24 +14,14 @@ class FileHandle;
 // what tells a placeholder from a picture the user chose.
 using Picture = std::shared_ptr<const QImage>;
 
-Picture makePicture(QImage image);
+inline Picture makePicture(QImage image)
+{
+    return std::make_shared<const QImage>(std::move(image));
+}
 
 // Throws MissingObject for an empty picture, as using a missing picture must end the sequence
 // that tried.
 const QImage& requirePicture(const Picture& picture);
-
-// Every picture file is untrusted. Anything with more pixels than this is refused from its
-// header, before its pixels are allocated: 256 megapixels hold every real wallpaper and photo.
-#ifdef SCENEVA_FUZZ_MAX_PICTURE_PIXELS
-constexpr qint64 kMaxPicturePixels = SCENEVA_FUZZ_MAX_PICTURE_PIXELS; // the fuzzer's low limit
-#else
-constexpr qint64 kMaxPicturePixels = qint64(256) * 1024 * 1024;
-#endif
-
-// The formats the program reads, told apart by their first bytes, never by the file's name.
-// Others that Qt's readers recognise by content are read as well.
-enum class PictureFormat { Jpeg, Png, Tiff, Photoshop };
-std::optional<PictureFormat> sniffPictureFormat(const QByteArray& head);
 
 // A region of a picture drawn scaled into a new picture of the given size. The region may reach
 // beyond the picture; what it does not cover stays transparent.
@@ -45,14 +37,23 @@ struct OpenedPicture {
     QSize fullSize;  // the size of the picture in the file
 };
 
-// Opens a JPEG, PNG, TIFF or Photoshop file (or another format Qt recognises) and draws it as the plan says, with a Lanczos
-// filter. Where the plan shrinks the picture to half or less, a JPEG is decoded at a reduced
-// size, so a big photo never needs its full-size pixels for a small result. Truncated, corrupt
-// and oversized files give an empty picture. Throws MissingObject for an empty handle.
+// Opens a JPEG, PNG, TIFF or Photoshop file (or another format Qt recognises) and draws it as the
+// plan says, with a Lanczos filter. Where the plan shrinks the picture to half or less, a JPEG is
+// decoded at a reduced size, so a big photo never needs its full-size pixels for a small result.
+// Truncated, corrupt and oversized files give an empty picture. Throws MissingObject for an empty
+// handle. The reading is the picture module's (PictureModule): the caller on the user-interface
+// thread awaits PictureModule::loaded() first, or this waits for the module; without the module
+// every picture is empty.
 OpenedPicture openPicture(const FileHandle& file, const DrawPlan& plan);
 // The whole picture at its own size.
 Picture openPicture(const FileHandle& file);
 
-// Writers with the encoder's default quality; false if the file could not be written.
+// The whole picture through Qt's own readers, which need no module: for what the program shows
+// while it starts (the current artwork, the built-in pictures). Refuses truncated, corrupt and
+// oversized files as openPicture does. A Photoshop file is left to openPicture.
+Picture readPictureWithQt(const FileHandle& file);
+
+// Writers with the encoder's default quality; false if the file could not be written. PNG is
+// written by the picture module, JPEG by Qt.
 bool savePng(const QImage& image, const FileHandle& file);
 bool saveJpeg(const QImage& image, const FileHandle& file);

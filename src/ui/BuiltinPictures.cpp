@@ -27,7 +27,7 @@ Picture load(Slot slot, const char* fileName)
         const FileHandle resources = platform().system.resourcesFolder();
         if (!resolvesAndExists(resources))
             return {};
-        picture = openPicture(resources.child(QString::fromUtf8(fileName)));
+        picture = readPictureWithQt(resources.child(QString::fromUtf8(fileName)));
     } catch (const MissingObject&) {
         // A Resources path that vanished between the checks counts as a missing file.
         picture.reset();

@@ -17,6 +17,7 @@
 #include "TabPage.h"
 #include "platform/Desktop.h"
 #include "platform/Dialogs.h"
+#include "platform/PictureModule.h"
 #include "platform/Platform.h"
 #include "platform/Scheduler.h"
 #include "platform/WindowPlacement.h"
@@ -37,6 +38,7 @@
 #include "store/SubfolderDeleteLoop.h"
 
 #include <QAction>
+#include <QCoro/QCoroFuture>
 #include <QCloseEvent>
 #include <QLabel>
 #include <QMenuBar>
@@ -310,6 +312,21 @@ QCoro::Task<> MainWin::AuthorizationShell1_DataAvailable()
     m_AuthorizationShell1->Write(QByteArrayLiteral("get blah\r\n"));
 }
 
+namespace {
+
+// The picture module loads once the open sequence has ended; a drop or job that comes earlier
+// waits for it here with the event loop turning. Without the module no picture can be read, and
+// the message says which file is missing.
+QCoro::Task<bool> pictureModuleReady()
+{
+    const bool ready = co_await PictureModule::loaded();
+    if (!ready)
+        co_await platform().dialogs.messageBox(PictureIntake::moduleProblemText());
+    co_return ready;
+}
+
+} // namespace
+
 bool MainWin::startJob(Job job)
 {
     // The buttons keep the states the window's rules give them (TabMenu_Change enables
@@ -324,6 +341,11 @@ bool MainWin::startJob(Job job)
 QCoro::Task<> MainWin::runJob(Job job)
 {
     const Running running(this);
+    // Every job reads or writes pictures; one that cannot is not started.
+    if (!co_await pictureModuleReady()) {
+        m_PWheel->hide();
+        co_return;
+    }
     try {
         co_await job(*this);
     } catch (...) {
@@ -395,6 +417,8 @@ QCoro::Task<> MainWin::IWNew_DropObject(FileHandle item)
 {
     showLoading(*this);
     Pfad = item;
+    if (!co_await pictureModuleReady())
+        co_return;
     const Picture preview = PictureIntake::imagePreview(item);
     // A refused drop changes nothing more: the preview and the button stay as they were, and
     // the status line still says what was being tried.
@@ -409,6 +433,8 @@ QCoro::Task<> MainWin::IWNew_DropObject(FileHandle item)
 QCoro::Task<> MainWin::RoundRectangle2_DropObject(FileHandle item)
 {
     showLoading(*this);
+    if (!co_await pictureModuleReady())
+        co_return;
     const std::optional<PictureIntake::NewLogo> logo = PictureIntake::newLogo(item);
     if (!logo) {
         co_await platform().dialogs.messageBox(PictureIntake::refusalText(QStringLiteral("ERR#603")));
@@ -521,6 +547,9 @@ QCoro::Task<> MainWin::Event_Open()
     if (failed)
         co_await showStartupFailure(problemText(QStringLiteral("#104")));
     emit openSequenceFinished();
+    // Only now, so that its libraries cost the start nothing; a drop comes later than this.
+    if (!failed && SysVer != 0)
+        PictureModule::startLoading();
     sequenceEnded();
 }
 

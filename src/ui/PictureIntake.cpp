@@ -4,7 +4,7 @@
 #include "artwork/PreviewGeometry.h"
 #include "platform/FileHandle.h"
 #include "platform/MissingObject.h"
-
+#include "platform/PictureModule.h"
 
 using namespace PreviewGeometry;
 
@@ -56,6 +56,16 @@ QString refusalText(const QString& errorNumber)
 {
     return QStringLiteral("There is a problem with the image. ") + errorNumber + QStringLiteral("\n")
            + QStringLiteral("The image can not be read.") + QStringLiteral("\n\n") + QStringLiteral("Try another image!");
+}
+
+QString moduleProblemText()
+{
+    const std::optional<PictureModule::Failure> failure = PictureModule::failure();
+    const QString file = failure ? QString::fromLocal8Bit(failure->file.c_str()) : QString();
+    const QString reason = failure ? failure->reason : QStringLiteral("unknown error");
+    return QStringLiteral("Sceneva cannot read pictures: its picture module could not be loaded.") + QStringLiteral("\n\n")
+           + file + QStringLiteral("\n") + reason + QStringLiteral("\n\n")
+           + QStringLiteral("Install Sceneva again.");
 }
 
 } // namespace PictureIntake

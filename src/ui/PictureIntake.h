@@ -25,4 +25,7 @@ std::optional<NewLogo> newLogo(const FileHandle& file);
 // The refusal message of a drop target, "ERR#601" or "ERR#603".
 QString refusalText(const QString& errorNumber);
 
+// Why no picture can be read: the picture module that could not be loaded, and the reason.
+QString moduleProblemText();
+
 } // namespace PictureIntake

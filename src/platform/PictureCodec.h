@@ -1,0 +1,23 @@
+#pragma once
+
+#include "Picture.h"
+
+// What the picture module does: the readers and the writer that need libvips and ImageMagick,
+// which the program loads only once its window is up. Files come as open descriptors, so the
+// module never resolves a name.
+class PictureCodec {
+public:
+    virtual ~PictureCodec() = default;
+    // Brings the libraries up; runs once, on the thread that loads the module.
+    virtual void initialise() const = 0;
+    // Reads the picture in fd (from its start) as the plan says; see openPicture.
+    virtual OpenedPicture open(int fd, const DrawPlan& plan) const = 0;
+    // Writes image as PNG into fd, an empty file open for writing; fd stays open.
+    virtual bool savePng(const QImage& image, int fd) const = 0;
+};
+
+// The module's one exported function, returning its codec. The number changes with the
+// interface, so a module from another build is refused instead of called wrongly.
+using PictureCodecEntry = const PictureCodec* (*)();
+inline constexpr char kPictureCodecEntry[] = "sceneva_picture_codec_1";
+inline constexpr char kPictureModuleFile[] = "sceneva-pictures.so";

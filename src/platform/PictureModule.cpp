@@ -1,0 +1,187 @@
+#include "PictureModule.h"
+
+#include "PictureCodec.h"
+#include "Platform.h"
+#include "SystemInfo.h"
+
+#include <QPromise>
+#include <QThreadPool>
+#include <dlfcn.h>
+#include <functional>
+#include <memory>
+#include <mutex>
+
+namespace {
+
+struct State {
+    std::mutex mutex;
+    const PictureCodec* linked = nullptr;
+    const PictureCodec* codec = nullptr;
+    std::optional<PictureModule::Failure> failure;
+    std::optional<QFuture<bool>> loading;
+};
+
+State& state()
+{
+    static State instance;
+    return instance;
+}
+
+struct Loaded {
+    const PictureCodec* codec = nullptr;
+    std::optional<PictureModule::Failure> failure;
+};
+
+// The loader's message usually starts with the file's name, which the failure names already.
+QString reasonWithoutFile(const char* error, const std::filesystem::path& file)
+{
+    QString reason = QString::fromLocal8Bit(error ? error : "unknown error");
+    const QString prefix = QString::fromLocal8Bit(file.c_str()) + QStringLiteral(": ");
+    if (reason.startsWith(prefix))
+        reason.remove(0, prefix.size());
+    return reason;
+}
+
+Loaded load(const std::filesystem::path& file)
+{
+    if (file.empty())
+        return {nullptr, PictureModule::Failure{kPictureModuleFile, QStringLiteral("the program's own folder is not known")}};
+    // Loaded whole and kept to itself: its libraries' names must not resolve anything the
+    // program loads later.
+    void* handle = ::dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!handle)
+        return {nullptr, PictureModule::Failure{file, reasonWithoutFile(::dlerror(), file)}};
+    const auto entry = reinterpret_cast<PictureCodecEntry>(::dlsym(handle, kPictureCodecEntry));
+    if (!entry) {
+        ::dlclose(handle);
+        return {nullptr, PictureModule::Failure{file, QStringLiteral("it belongs to another version of Sceneva")}};
+    }
+    const PictureCodec* codec = entry();
+    codec->initialise();
+    return {codec, std::nullopt};
+}
+
+std::filesystem::path moduleFile()
+{
+    return PictureModule::besides(platform().system.executableFile().nativePath());
+}
+
+// A load to begin: what it will answer, and the work to run once the state's lock is let go
+// (none when a load has begun already).
+struct Begun {
+    QFuture<bool> future;
+    std::function<void()> work;
+};
+
+Begun begin(State& s)
+{
+    if (s.linked)
+        return {QtFuture::makeReadyFuture(true), {}};
+    if (s.loading)
+        return {*s.loading, {}};
+    const std::filesystem::path file = moduleFile();
+    // libvips loads optional modules of its own (HEIF, PDF, slides, ImageMagick once more) from
+    // below VIPSHOME when it starts: several times the time and memory of the rest of its start,
+    // for formats the program never reads, and code that a caller's environment could choose.
+    // Pointed at the module's own folder, which holds none, it loads nothing. Set here, on the
+    // thread that starts the load (the user-interface thread), not on the worker.
+    if (!file.empty())
+        qputenv("VIPSHOME", QByteArray(file.parent_path().c_str()));
+    auto promise = std::make_shared<QPromise<bool>>();
+    s.loading = promise->future();
+    promise->start();
+    auto work = [promise, file] {
+        const Loaded loaded = load(file);
+        {
+            State& s = state();
+            const std::lock_guard lock(s.mutex);
+            s.codec = loaded.codec;
+            s.failure = loaded.failure;
+        }
+        promise->addResult(loaded.codec != nullptr);
+        promise->finish();
+    };
+    return {*s.loading, work};
+}
+
+QFuture<bool> beginOnPool()
+{
+    State& s = state();
+    Begun begun;
+    {
+        const std::lock_guard lock(s.mutex);
+        begun = begin(s);
+    }
+    if (begun.work)
+        QThreadPool::globalInstance()->start(begun.work);
+    return begun.future;
+}
+
+} // namespace
+
+std::filesystem::path PictureModule::besides(const std::filesystem::path& executable)
+{
+    if (!executable.is_absolute())
+        return {};
+    return executable.parent_path() / kPictureModuleFile;
+}
+
+void PictureModule::startLoading()
+{
+    beginOnPool();
+}
+
+QFuture<bool> PictureModule::loaded()
+{
+    return beginOnPool();
+}
+
+const PictureCodec* PictureModule::codec()
+{
+    State& s = state();
+    Begun begun;
+    {
+        const std::lock_guard lock(s.mutex);
+        if (s.linked)
+            return s.linked;
+        if (s.codec)
+            return s.codec;
+        begun = begin(s);
+    }
+    if (begun.work)
+        begun.work();
+    begun.future.waitForFinished();
+    const std::lock_guard lock(s.mutex);
+    return s.codec;
+}
+
+std::optional<PictureModule::Failure> PictureModule::failure()
+{
+    State& s = state();
+    const std::lock_guard lock(s.mutex);
+    return s.failure;
+}
+
+void PictureModule::link(const PictureCodec* codec)
+{
+    State& s = state();
+    const std::lock_guard lock(s.mutex);
+    s.linked = codec;
+}
+
+void PictureModule::resetForTesting()
+{
+    State& s = state();
+    std::optional<QFuture<bool>> loading;
+    {
+        const std::lock_guard lock(s.mutex);
+        loading = s.loading;
+    }
+    if (loading)
+        loading->waitForFinished();
+    const std::lock_guard lock(s.mutex);
+    s.linked = nullptr;
+    s.codec = nullptr;
+    s.failure.reset();
+    s.loading.reset();
+}

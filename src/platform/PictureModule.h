@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QFuture>
+#include <QString>
+#include <filesystem>
+#include <optional>
+
+class PictureCodec;
+
+// The picture module: the code that needs libvips and ImageMagick, kept out of the program's
+// executable because those libraries cost more start time and memory than the whole window,
+// and the start never needs them. It is loaded once per run, on a worker thread, from beside
+// the program's executable.
+class PictureModule {
+public:
+    struct Failure {
+        std::filesystem::path file;
+        QString reason;
+    };
+
+    // Where the program looks for the module: beside its executable, never in a folder that the
+    // current directory or the environment chose. Empty for an executable without an absolute path.
+    static std::filesystem::path besides(const std::filesystem::path& executable);
+
+    // Starts loading the module beside the platform's executable, on a worker thread; does
+    // nothing once a load has started. Call it on the user-interface thread.
+    static void startLoading();
+    // Finishes when the load has ended (starting it if needed): true when the codec is ready.
+    // Already finished once loaded, so awaiting it then does not suspend.
+    static QFuture<bool> loaded();
+    // The codec, or nullptr when the module could not be loaded. Waits for a load that runs, and
+    // loads here and now when none has started; never call it from the worker threads' pool
+    // before loaded() has finished.
+    static const PictureCodec* codec();
+    // Why there is no codec; empty while it loads or once it is there.
+    static std::optional<Failure> failure();
+
+    // A codec linked into the executable (tests, the fuzzer): used instead of any module.
+    static void link(const PictureCodec* codec);
+    // Forgets the load and the linked codec, so that a test can load again from elsewhere. A
+    // module once loaded stays mapped.
+    static void resetForTesting();
+};

@@ -1,0 +1,12 @@
+#pragma once
+
+#include "platform/PictureCodec.h"
+
+// The picture module's codec: libvips reads JPEG and PNG, writes PNG and does the scaling; Qt
+// reads TIFF; ImageMagick reads Photoshop, with its resource limits set before the first read.
+class VipsPictureCodec : public PictureCodec {
+public:
+    void initialise() const override;
+    OpenedPicture open(int fd, const DrawPlan& plan) const override;
+    bool savePng(const QImage& image, int fd) const override;
+};

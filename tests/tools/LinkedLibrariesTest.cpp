@@ -1,0 +1,77 @@
+// What each built program loads before its main: the picture libraries only in the picture
+// module, and no Qt at all in the root-side launcher.
+
+#include <QProcess>
+#include <QTest>
+
+namespace {
+
+// The shared libraries the dynamic loader maps for file, direct and indirect; empty for a static
+// executable.
+QStringList loadedLibraries(const QString& file, bool* ok)
+{
+    QProcess ldd;
+    ldd.start(QStringLiteral("ldd"), {file});
+    *ok = ldd.waitForFinished(30000);
+    const QString output = QString::fromLocal8Bit(ldd.readAllStandardOutput() + ldd.readAllStandardError());
+    if (output.contains(QStringLiteral("not a dynamic executable")))
+        return {};
+    *ok = *ok && ldd.exitCode() == 0;
+    QStringList names;
+    for (const QString& line : output.split(u'\n', Qt::SkipEmptyParts))
+        names.append(line.trimmed().section(u' ', 0, 0));
+    return names;
+}
+
+bool anyStartsWith(const QStringList& names, const QStringList& prefixes)
+{
+    for (const QString& name : names)
+        for (const QString& prefix : prefixes)
+            if (name.startsWith(prefix))
+                return true;
+    return false;
+}
+
+const QStringList kPictureLibraries{QStringLiteral("libvips"), QStringLiteral("libMagick")};
+
+} // namespace
+
+class LinkedLibrariesTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void programsLinkNoPictureLibraries_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<bool>("qtAllowed");
+        QTest::newRow("Sceneva") << QStringLiteral(SCENEVA_EXECUTABLE_FILE) << true;
+        QTest::newRow("launcher") << QStringLiteral(SCENEVA_LAUNCHER) << false;
+        QTest::newRow("BalloonHelp") << QStringLiteral(SCENEVA_BALLOONHELP) << false;
+        QTest::newRow("screenshot tool") << QStringLiteral(SCENEVA_SCREENSHOT_TOOL) << true;
+        QTest::newRow("demo-volume maker") << QStringLiteral(SCENEVA_DEMO_VOLUME_TOOL) << true;
+    }
+    void programsLinkNoPictureLibraries()
+    {
+        QFETCH(QString, file);
+        QFETCH(bool, qtAllowed);
+        bool ok = false;
+        const QStringList libraries = loadedLibraries(file, &ok);
+        QVERIFY2(ok, qPrintable(file));
+        QVERIFY2(!anyStartsWith(libraries, kPictureLibraries), qPrintable(libraries.join(u' ')));
+        if (!qtAllowed)
+            QVERIFY2(!anyStartsWith(libraries, {QStringLiteral("libQt")}), qPrintable(libraries.join(u' ')));
+    }
+
+    // The check above means something only if the module itself does link them.
+    void theModuleLinksThem()
+    {
+        bool ok = false;
+        const QStringList libraries = loadedLibraries(QStringLiteral(SCENEVA_PICTURE_MODULE), &ok);
+        QVERIFY(ok);
+        QVERIFY(anyStartsWith(libraries, {QStringLiteral("libvips")}));
+        QVERIFY(anyStartsWith(libraries, {QStringLiteral("libMagick++")}));
+    }
+};
+
+QTEST_GUILESS_MAIN(LinkedLibrariesTest)
+#include "LinkedLibrariesTest.moc"

@@ -1,0 +1,207 @@
+// The picture module as the program loads it: not linked into this test, but loaded from the
+// build's bundle (or from a bundle without it) after the open sequence, as the program does.
+
+#include "UiFixture.h"
+
+#include "platform/FileHandle.h"
+#include "platform/Picture.h"
+#include "platform/PictureCodec.h"
+#include "platform/PictureModule.h"
+#include "support/AwaitTask.h"
+#include "support/TestBundle.h"
+#include "support/TestFiles.h"
+#include "ui/BuiltinPictures.h"
+#include "ui/FileTypes.h"
+#include "ui/ImageWell.h"
+#include "ui/MainWin.h"
+#include "ui/ProgressWheel.h"
+
+#include <QCoro/QCoroFuture>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <dlfcn.h>
+#include <zlib.h>
+
+namespace {
+
+bool mapped(const char* library)
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains(library);
+}
+
+FileHandle handleFor(const QString& path)
+{
+    return FileHandle(std::filesystem::path(QFile::encodeName(path).toStdString()));
+}
+
+// Counts the turns of the event loop while it lives.
+class LoopTurns {
+public:
+    LoopTurns()
+    {
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { ++turns; });
+        m_timer.start(0);
+    }
+    int turns = 0;
+
+private:
+    QTimer m_timer;
+};
+
+// A library that loads but is no picture module: this process's own zlib, copied.
+QString zlibFile()
+{
+    Dl_info info{};
+    if (!::dladdr(reinterpret_cast<void*>(&zlibVersion), &info) || !info.dli_fname)
+        return {};
+    return QFile::decodeName(info.dli_fname);
+}
+
+} // namespace
+
+class PictureModuleTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        FileTypes::registerTypes();
+        QVERIFY(m_files.isValid());
+        QImage image(1200, 800, QImage::Format_RGB32);
+        image.fill(qRgb(30, 90, 200));
+        m_jpeg = m_files.filePath(QStringLiteral("new.jpg"));
+        QVERIFY(image.save(m_jpeg, "jpeg", 95));
+    }
+
+    // First, while nothing has loaded the module: the window starts without the picture
+    // libraries, loads them once its open sequence has ended, and a drop that comes at once waits
+    // for them with the event loop turning.
+    void aDropRightAfterTheStartWaitsForTheModule()
+    {
+        QVERIFY(!mapped("libvips"));
+        QVERIFY(!mapped("libMagick"));
+        UiFixture fixture;
+        QVERIFY(fixture.isValid());
+        MainWin* window = fixture.openMainWin();
+        QVERIFY(window);
+        QVERIFY(!PictureModule::loaded().isFinished());
+        LoopTurns loop;
+        QVERIFY(awaitTask(window->IWNew_DropObject(handleFor(m_jpeg))));
+        // Far more turns than the one that the drop's own status line takes.
+        QVERIFY2(loop.turns > 3, qPrintable(QString::number(loop.turns)));
+        QVERIFY(fixture.platform().dialogs.messages.isEmpty());
+        const Picture preview = window->IWNew()->picture();
+        QVERIFY(preview && preview != BuiltinPictures::NoIMG());
+        QCOMPARE(qBlue(preview->pixel(10, 10)), 200);
+        QVERIFY(mapped("libvips"));
+        QVERIFY(!PictureModule::failure());
+        // libvips' own optional modules (HEIF, PDF, ...) stay unloaded: the program reads none.
+        QVERIFY(!mapped("vips-modules"));
+
+        // Loaded, the module serves every later drop at once.
+        QVERIFY(PictureModule::loaded().isFinished());
+        QVERIFY(awaitTask(window->RoundRectangle2_DropObject(handleFor(m_jpeg))));
+        QVERIFY(window->MyLogo);
+        QCOMPARE(window->MyLogo->size(), QSize(90, 60));
+    }
+
+    // The module's writer through the program's interface.
+    void theLoadedModuleWritesPng()
+    {
+        UiFixture fixture;
+        QVERIFY(awaitValue(qCoroLoaded()).value_or(false));
+        QImage image(20, 10, QImage::Format_ARGB32);
+        image.fill(qRgba(10, 200, 30, 128));
+        const QString path = m_files.filePath(QStringLiteral("written.png"));
+        QVERIFY(savePng(image, handleFor(path)));
+        const QImage back(path);
+        QCOMPARE(back.size(), QSize(20, 10));
+        QCOMPARE(back.pixel(3, 3), qRgba(10, 200, 30, 128));
+    }
+
+    // A module that is missing, is no library, or is a library without the module's entry: the
+    // failure names the file, every read gives nothing and every write fails, and nothing crashes.
+    void aModuleThatCannotLoadIsNamed_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("reason"); // a part of it
+        QTest::newRow("missing") << "missing" << "No such file";
+        QTest::newRow("not a library") << "text" << "";
+        QTest::newRow("another library") << "zlib" << "another version";
+    }
+    void aModuleThatCannotLoadIsNamed()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, reason);
+        QTemporaryDir bundle;
+        const QString macos = bundle.filePath(QStringLiteral("Contents/MacOS"));
+        QVERIFY(QDir().mkpath(macos));
+        const QString module = macos + QStringLiteral("/sceneva-pictures.so");
+        if (kind == u"text")
+            QVERIFY(writeFile(module, "not a shared object\n"));
+        else if (kind == u"zlib")
+            QVERIFY(QFile::copy(zlibFile(), module));
+        PictureModule::resetForTesting();
+        UiFixture fixture(macos + QStringLiteral("/Sceneva"));
+        QVERIFY(fixture.isValid());
+
+        QCOMPARE(awaitValue(qCoroLoaded()), std::optional<bool>(false));
+        const std::optional<PictureModule::Failure> failure = PictureModule::failure();
+        QVERIFY(failure);
+        QCOMPARE(QFile::decodeName(failure->file.c_str()), module);
+        QVERIFY(!failure->reason.isEmpty());
+        QVERIFY2(failure->reason.contains(reason), qPrintable(failure->reason));
+        QVERIFY(!openPicture(handleFor(m_jpeg)));
+        const QString written = m_files.filePath(QStringLiteral("never.png"));
+        QVERIFY(!savePng(QImage(4, 4, QImage::Format_RGB32), handleFor(written)));
+        QVERIFY(!QFile::exists(written));
+        PictureModule::resetForTesting();
+    }
+
+    // Without the module the window still starts; a drop and a job each say which file is
+    // missing, and change nothing.
+    void withoutTheModuleDropsAndJobsSaySo()
+    {
+        QTemporaryDir copy;
+        const QString bundle = copy.filePath(QStringLiteral("Sceneva.app"));
+        QVERIFY(copyBuiltBundle(QFile::encodeName(bundle).toStdString()));
+        const QString module = bundle + QStringLiteral("/Contents/MacOS/sceneva-pictures.so");
+        QVERIFY(QFile::remove(module));
+        PictureModule::resetForTesting();
+        UiFixture fixture(bundle + QStringLiteral("/Contents/MacOS/Sceneva"));
+        QVERIFY(fixture.isValid());
+        MainWin* window = fixture.openMainWin();
+        QVERIFY(window);
+        QVERIFY(window->IWCur()->picture());
+
+        QVERIFY(awaitTask(window->IWNew_DropObject(handleFor(m_jpeg))));
+        const QStringList& messages = fixture.platform().dialogs.messages;
+        QCOMPARE(messages.size(), 1);
+        QVERIFY2(messages.first().contains(module), qPrintable(messages.first()));
+        QVERIFY(messages.first().startsWith(QStringLiteral("Sceneva cannot read pictures")));
+        QCOMPARE(window->IWNew()->picture(), BuiltinPictures::NoIMG());
+        QVERIFY(!window->SetButton()->isEnabled());
+
+        window->ResetButton()->click();
+        QTRY_COMPARE(messages.size(), 2);
+        QCOMPARE(messages.last(), messages.first());
+        QTRY_VERIFY(window->isIdle());
+        QVERIFY(window->PWheel()->isHidden());
+        QVERIFY(fixture.platform().authorization.calls.isEmpty());
+        PictureModule::resetForTesting();
+    }
+
+private:
+    static QCoro::Task<bool> qCoroLoaded() { co_return co_await PictureModule::loaded(); }
+
+    QTemporaryDir m_files;
+    QString m_jpeg;
+};
+
+QTEST_MAIN(PictureModuleTest)
+#include "PictureModuleTest.moc"
