@@ -98,6 +98,26 @@ std::optional<FileSystemState> HostVolumes::stateOf(const fs::path& path)
 
 QString HostVolumes::uuidOf(const MountPoint& mount)
 {
+    // The device itself first, where the user may read it: udev's links and libblkid's cache
+    // both outlive a loop device that was detached and set up again with another file system,
+    // and a stale key would hand this volume another volume's backups.
+    if (mount.source.is_absolute()) {
+        if (blkid_probe probe = ::blkid_new_probe_from_filename(mount.source.c_str())) {
+            struct stat device {};
+            const char* value = nullptr;
+            QString uuid;
+            if (::fstat(::blkid_probe_get_fd(probe), &device) == 0 && S_ISBLK(device.st_mode)
+                && ::major(device.st_rdev) == mount.major && ::minor(device.st_rdev) == mount.minor
+                && ::blkid_probe_enable_superblocks(probe, 1) == 0
+                && ::blkid_probe_set_superblocks_flags(probe, BLKID_SUBLKS_UUID) == 0
+                && ::blkid_do_safeprobe(probe) == 0
+                && ::blkid_probe_lookup_value(probe, "UUID", &value, nullptr) == 0 && value)
+                uuid = QString::fromLatin1(value).toLower();
+            ::blkid_free_probe(probe);
+            if (!uuid.isEmpty())
+                return uuid;
+        }
+    }
     // udev's links are readable by every user, where the device itself usually is not.
     std::error_code error;
     for (fs::directory_iterator it(m_uuidLinks, error), end; !error && it != end; it.increment(error)) {
@@ -106,11 +126,5 @@ QString HostVolumes::uuidOf(const MountPoint& mount)
             && ::major(target.st_rdev) == mount.major && ::minor(target.st_rdev) == mount.minor)
             return QString::fromStdString(it->path().filename().native()).toLower();
     }
-    // libblkid reads its cache, or the device itself where the user may.
-    if (!mount.source.is_absolute())
-        return {};
-    char* value = ::blkid_get_tag_value(nullptr, "UUID", mount.source.c_str());
-    const QString uuid = value ? QString::fromLatin1(value).toLower() : QString();
-    ::free(value);
-    return uuid;
+    return {};
 }

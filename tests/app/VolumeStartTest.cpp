@@ -156,10 +156,17 @@ QString productVersionOf(const QString& root)
 
 QString blkidUuid(const QString& mountPoint)
 {
+    // blkid's low-level probe reads the device as it is now; its cache and udev's links can name a
+    // loop device's earlier file system.
     QProcess findmnt;
-    findmnt.start(QStringLiteral("findmnt"), {QStringLiteral("-n"), QStringLiteral("-o"), QStringLiteral("UUID"), mountPoint});
+    findmnt.start(QStringLiteral("findmnt"), {QStringLiteral("-n"), QStringLiteral("-o"), QStringLiteral("SOURCE"), mountPoint});
     findmnt.waitForFinished(10000);
-    return QString::fromLocal8Bit(findmnt.readAll()).trimmed().toLower();
+    const QString device = QString::fromLocal8Bit(findmnt.readAll()).trimmed();
+    QProcess blkid;
+    blkid.start(QStringLiteral("blkid"), {QStringLiteral("-p"), QStringLiteral("-s"), QStringLiteral("UUID"),
+                                          QStringLiteral("-o"), QStringLiteral("value"), device});
+    blkid.waitForFinished(10000);
+    return QString::fromLocal8Bit(blkid.readAll()).trimmed().toLower();
 }
 
 QString pathKey(const QString& root)

@@ -28,6 +28,17 @@ QString findmnt(const QString& column, const QString& mountPoint)
     return QString::fromLocal8Bit(process.readAll()).trimmed();
 }
 
+// The UUID as the device holds it now: blkid's low-level probe, past its cache and udev's links,
+// which outlive a loop device set up again with another file system.
+QString probedUuid(const QString& mountPoint)
+{
+    QProcess process;
+    process.start(QStringLiteral("blkid"), {QStringLiteral("-p"), QStringLiteral("-s"), QStringLiteral("UUID"),
+                                            QStringLiteral("-o"), QStringLiteral("value"), findmnt(QStringLiteral("SOURCE"), mountPoint)});
+    process.waitForFinished(10000);
+    return QString::fromLocal8Bit(process.readAll()).trimmed();
+}
+
 QString pathKey(const fs::path& canonical)
 {
     return QStringLiteral("path-")
@@ -176,7 +187,7 @@ private slots:
         const QString mountPoint = mounts.folder(QStringLiteral("Macintosh HD"));
         if (const QString why = mounts.ext4(content, mountPoint, 8); !why.isEmpty())
             QSKIP(qPrintable(QStringLiteral("cannot mount an ext4 image: ") + why));
-        const QString expected = findmnt(QStringLiteral("UUID"), mountPoint).toLower();
+        const QString expected = probedUuid(mountPoint).toLower();
         QVERIFY(!expected.isEmpty());
         HostVolumes volumes("/proc/self/mountinfo", mounts.folder(QStringLiteral("no links")).toStdString());
         const auto mount = VolumeHome::mountHolding(mountPoint.toStdString(), volumes.mountPoints());
@@ -189,13 +200,17 @@ private slots:
         QVERIFY(QDir().mkpath(inside));
         QCOMPARE(VolumeHome::keyOf(inside.toStdString(), volumes), pathKey(inside.toStdString()));
 
-        // udev's links, found by the device they lead to, come first.
+        // Where the device cannot be read, udev's links, found by the device they lead to.
         const QString links = mounts.folder(QStringLiteral("by-uuid"));
         const fs::path device = findmnt(QStringLiteral("SOURCE"), mountPoint).toStdString();
         fs::create_symlink(device, links.toStdString() + "/ABCD-1234");
         fs::create_symlink("/dev/null", links.toStdString() + "/0000-0000");
         HostVolumes linked("/proc/self/mountinfo", links.toStdString());
-        QCOMPARE(linked.uuidOf(*mount), QStringLiteral("abcd-1234"));
+        MountPoint unreadable = *mount;
+        unreadable.source = "/nonexistent/device";
+        QCOMPARE(linked.uuidOf(unreadable), QStringLiteral("abcd-1234"));
+        // The device itself wins over a link that names it with a stale UUID.
+        QCOMPARE(linked.uuidOf(*mount), expected);
     }
 
     void keyAndFolderOfAVolume()
