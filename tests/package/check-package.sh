@@ -139,13 +139,18 @@ env -u XDG_DATA_HOME -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM HOME="$work/home" DIS
 window=""
 for _ in $(seq 120); do
   kill -0 "$program" 2>/dev/null || { cat "$work/program.log" >&2; fail "sceneva ended before it showed its window"; }
-  window="$( (xwininfo -display "$display" -name Sceneva 2>/dev/null || true) |
-    sed -n 's/^xwininfo: Window id: \(0x[0-9a-f]*\).*/\1/p')"
+  # The main window's title names the volume after the program: "Sceneva — volume (10.8.2)".
+  window="$( (xwininfo -display "$display" -root -tree 2>/dev/null || true) |
+    sed -n 's/^ *\(0x[0-9a-f]*\) "Sceneva\( —[^"]*\)\{0,1\}": ("[^"]*" "Sceneva").*/\1/p' | head -n 1)"
   [ -n "$window" ] && xwininfo -display "$display" -id "$window" | grep -q 'IsViewable' && break
   window=""
   sleep 0.5
 done
-[ -n "$window" ] || { cat "$work/program.log" >&2; fail "no Sceneva window within 60 s"; }
+[ -n "$window" ] || {
+  cat "$work/program.log" >&2
+  xwininfo -display "$display" -root -tree 2>&1 | grep -v '^ *0x[0-9a-f]* (has no name)' >&2 || true
+  fail "no Sceneva window within 60 s"
+}
 # The previews arrive after the window shows; the picture counts once two grabs agree.
 shot="$out/installed-main-window.png"
 previous=""
