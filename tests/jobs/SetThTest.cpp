@@ -459,10 +459,6 @@ private slots:
         QCOMPARE(tree(world.scene().working(QStringLiteral("DefaultLogo__Temp"))), QStringList());
     }
 
-    // Both tabs from one table: the image's variants differ by system (only the art-file
-    // systems show the error number), the logo's show it on every system. Timer1 is off before
-    // the click, as the channel's end of an earlier command leaves it: only the image's closing
-    // steps switch it back on.
     // The move itself fails: one message with its cause, the system file as it was, and the
     // window as before the job, ready for another try.
     void aFailedMoveKeepsTheWindowAsBefore_data()
@@ -509,6 +505,10 @@ private slots:
         QCOMPARE(QDir(folderOf(system)).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral(".sceneva-")), QStringList());
     }
 
+    // Both tabs from one table: the image's variants differ by system (only the art-file
+    // systems show the error number), the logo's show it on every system. Timer1 is off before
+    // the click, as the channel's end of an earlier command leaves it: only the image's closing
+    // steps switch it back on.
     void aCancelledOrRefusedPasswordLeavesTheSystemFile_data()
     {
         addVersionColumn();
