@@ -123,6 +123,17 @@ void checkClosedWindow(MainWin& window)
     QCOMPARE(window.IWNew()->picture(), BuiltinPictures::NoIMG());
 }
 
+// The logo install's closing steps ran: the window reset and its staging folder empty.
+void checkClosedLogoWindow(JobWorld& world)
+{
+    MainWin& window = world.window();
+    QVERIFY(!window.StatusText()->isVisible());
+    QVERIFY(!window.PWheel()->isVisible());
+    QVERIFY(!window.SetButton()->isEnabled());
+    QCOMPARE(window.LogoNew()->backdrop(), BuiltinPictures::NoLG());
+    QCOMPARE(tree(world.scene().working(QStringLiteral("DefaultLogo__Temp"))), QStringList());
+}
+
 // A job that stopped before its step because its staged file was not what it should be: its one
 // message, no password asked, the system file as it was.
 void checkNothingPrepared(JobWorld& world, const QString& unchanged, const QString& system, const QByteArray& before)
@@ -335,11 +346,7 @@ private slots:
         for (int y = 0; y < image.height(); ++y)
             for (int x = 0; x < image.width(); ++x)
                 QCOMPARE(qAlpha(image.pixel(x, y)), qAlpha(expected.pixel(x, y)));
-        QVERIFY(!window.StatusText()->isVisible());
-        QVERIFY(!window.PWheel()->isVisible());
-        QVERIFY(!window.SetButton()->isEnabled());
-        QCOMPARE(window.LogoNew()->backdrop(), BuiltinPictures::NoLG());
-        QCOMPARE(tree(world.scene().working(QStringLiteral("DefaultLogo__Temp"))), QStringList());
+        checkClosedLogoWindow(world);
     }
 
     // Every kind of logo the drop takes, with and without alpha, reduced or not, on every system:
@@ -452,11 +459,7 @@ private slots:
 
         QVERIFY(world.click(window.SetButton()));
         checkNothingPrepared(world, QStringLiteral("login logo is unchanged"), system, before);
-        QVERIFY(!window.StatusText()->isVisible());
-        QVERIFY(!window.PWheel()->isVisible());
-        QVERIFY(!window.SetButton()->isEnabled());
-        QCOMPARE(window.LogoNew()->backdrop(), BuiltinPictures::NoLG());
-        QCOMPARE(tree(world.scene().working(QStringLiteral("DefaultLogo__Temp"))), QStringList());
+        checkClosedLogoWindow(world);
     }
 
     // The move itself fails: one message with its cause, the system file as it was, and the
