@@ -190,6 +190,34 @@ private slots:
         QVERIFY(QDir(m_home.filePath(QStringLiteral("Library/com.dravik.sceneva/DefaultDesktop__Temp/files"))).isEmpty());
     }
 
+    // The fitting scales with several threads once the picture is decoded; a picture whose last
+    // rows fail to decode must still be refused every time, never fitted with those rows taken
+    // from whatever was in memory. Picture sizes near the screen's, so that the fitting decodes
+    // it whole before scaling.
+    void aPngThatFailsInItsRowsIsNeverFitted_data()
+    {
+        QTest::addColumn<PngFault>("fault");
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("bad checksum, screen size") << PngFault::BadChecksum << kScreen;
+        QTest::newRow("bad checksum, larger") << PngFault::BadChecksum << QSize(2160, 1350);
+        QTest::newRow("cut in its image data") << PngFault::CutInImageData << QSize(1600, 1000);
+    }
+    void aPngThatFailsInItsRowsIsNeverFitted()
+    {
+        QFETCH(PngFault, fault);
+        QFETCH(QSize, size);
+        qputenv("VIPS_CONCURRENCY", "8");
+        const QString source = m_home.filePath(QStringLiteral("broken.png"));
+        QVERIFY(writeFile(source, brokenPng(noisePicture(size), fault)));
+        int fitted = 0;
+        for (int attempt = 0; attempt < 20; ++attempt)
+            fitted += !ScreenFitting::fitted(handle(source), kScreen).isNull();
+        QCOMPARE(fitted, 0);
+        // The same picture whole is fitted, so the refusals above were the damage's.
+        QVERIFY(writeFile(source, encodedImage(noisePicture(size), "PNG")));
+        QVERIFY(!ScreenFitting::fitted(handle(source), kScreen).isNull());
+    }
+
     // A band of at least twice the screen is decoded reduced; the result must look the same as
     // a full decode scaled smoothly.
     void reducedDecodeLooksLikeFullDecode()

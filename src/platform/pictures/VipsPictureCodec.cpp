@@ -101,6 +101,20 @@ QImage toQImage(const vips::VImage& image)
     return result;
 }
 
+// A region that is scaled down by at most half a side is decoded into memory first, by the one
+// thread the reader allows (see loadFrom), so that a row the reader fails on ends the read there;
+// the scaling after it may then use all of the library's threads, since no reader stands behind it
+// any more. That memory is at most four times the result's. A region reduced further streams
+// through one thread: there the decoding is the work, and the whole region could be large.
+vips::VImage decodedForScaling(const vips::VImage& region, QSize drawn)
+{
+    if (qint64(region.width()) * region.height() > qint64(4) * drawn.width() * drawn.height())
+        return region;
+    vips::VImage decoded = region.copy_memory();
+    decoded.remove(VIPS_META_CONCURRENCY);
+    return decoded;
+}
+
 // Whole-picture coordinates of the plan, mapped onto a picture decoded at decodedSize.
 QImage drawPlanned(vips::VImage image, QSize fullSize, const ScaledDraw& draw)
 {
@@ -121,6 +135,7 @@ QImage drawPlanned(vips::VImage image, QSize fullSize, const ScaledDraw& draw)
     const int right = std::clamp(int(std::lround((covered.x() + covered.width()) * sx)), left + 1, image.width());
     const int bottom = std::clamp(int(std::lround((covered.y() + covered.height()) * sy)), top + 1, image.height());
     image = image.extract_area(left, top, right - left, bottom - top);
+    image = decodedForScaling(image, draw.size);
     if (alpha)
         image = image.premultiply();
     if (hscale != 1.0 || vscale != 1.0)
