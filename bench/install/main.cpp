@@ -48,7 +48,7 @@ namespace {
 constexpr QSize kPicture(6000, 4000);
 constexpr QSize kScreen(2880, 1800);
 constexpr int kDefaultRounds = 3;
-constexpr int kTarget = 150; // percent of vips + tar + cp
+constexpr int kTarget = 90; // percent of vips + tar + cp
 
 // Seconds a command line takes; negative when it failed. QProcess starts it without copying
 // this process's page tables, which hold the window and big pictures; runChild's fork would
@@ -223,7 +223,7 @@ int main(int argc, char** argv)
     for (const Row& row : ratios)
         printSpreadRow(row.name, 40, row.values, 1, 2);
     const double mid = median(ratios.front().values);
-    std::printf("\n%zu rounds; target: install / (vips + tar + cp) median <= %.1f: %s\n",
+    std::printf("\n%zu rounds; target: install / (vips + tar + cp) median <= %.2f: %s\n",
                 ratios.front().values.size(), kTarget / 100.0, mid * 100 <= kTarget ? "met" : "MISSED");
     return 0;
 }

@@ -46,11 +46,18 @@ QCoro::Task<Prepared> confirmShownPicture(MainWin& window, const FileHandle& pic
     if (!resolvesAndExists(picture))
         throw MissingObject("the chosen login image has gone");
     const Picture shown = window.IWNew()->picture();
-    const Picture again = [&] {
+    const bool same = [&] {
         const WorkStages::Scope stage(WorkStages::Check);
-        return PictureIntake::imagePreview(picture);
+        if (!shown || shown == BuiltinPictures::NoIMG())
+            return false;
+        // The file the preview was read from, not changed since: reading it again could only give
+        // the same preview, and a big photo's read costs as much as a sixth of the install.
+        if (shown == window.newImageRead().picture && PictureIntake::unchangedSince(window.newImageRead(), picture))
+            return true;
+        const Picture again = PictureIntake::imagePreview(picture);
+        return again && *shown == *again;
     }();
-    if (shown && again && shown != BuiltinPictures::NoIMG() && *shown == *again)
+    if (same)
         co_return Prepared::Ready;
     co_await platform().dialogs.messageBox(kNotShown);
     co_return Prepared::Stopped;

@@ -4,7 +4,10 @@
 #include "MissingObject.h"
 #include "OpenInRoot.h"
 
+#include <QDateTime>
+
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <climits>
 #include <cstdint>
@@ -14,6 +17,7 @@
 #include <fcntl.h>
 #include <string_view>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -48,6 +52,42 @@ int openInRoot(const fs::path& root, const fs::path& relative, int flags)
     if (rootFolder.fd < 0)
         return -1;
     return ::openInRoot(rootFolder.fd, relative.c_str(), flags);
+}
+
+QByteArray timeOf(const struct timespec& time)
+{
+    return QByteArray::number(qint64(time.tv_sec)) + '.' + QByteArray::number(qint64(time.tv_nsec));
+}
+
+QByteArray stampOf(const struct stat& info)
+{
+    return QByteArray::number(quint64(info.st_dev)) + ':' + QByteArray::number(quint64(info.st_ino)) + ':'
+           + QByteArray::number(qint64(info.st_size)) + ':' + timeOf(info.st_mtim) + ':' + timeOf(info.st_ctim);
+}
+
+qint64 millisecondsOf(const struct timespec& time)
+{
+    return qint64(time.tv_sec) * 1000 + time.tv_nsec / 1000000;
+}
+
+// File systems whose files' times come from a server, or from a program of the user's.
+bool isNetworkFileSystem(__fsword_t type)
+{
+    constexpr std::array<__fsword_t, 12> kinds{
+        0x6969,              // NFS
+        0x517B,              // SMB
+        __fsword_t(0xFF534D42), // CIFS
+        __fsword_t(0xFE534D42), // SMB2
+        0x65735546,          // FUSE (sshfs, gvfs and the like)
+        0x01021997,          // 9P
+        0x00C36400,          // Ceph
+        0x5346414F,          // AFS
+        0x6B414653,          // kAFS
+        0x73757245,          // Coda
+        0x564C,              // NCP
+        0x47504653,          // GPFS
+    };
+    return std::find(kinds.begin(), kinds.end(), type) != kinds.end();
 }
 
 // The path the kernel has for an open descriptor; empty when it cannot tell.
@@ -264,9 +304,22 @@ QByteArray FileHandle::stamp() const
     struct stat info {};
     if (item.fd < 0 || ::fstat(item.fd, &info) != 0 || !S_ISREG(info.st_mode))
         return {};
-    return QByteArray::number(quint64(info.st_dev)) + ':' + QByteArray::number(quint64(info.st_ino)) + ':'
-           + QByteArray::number(qint64(info.st_size)) + ':' + QByteArray::number(qint64(info.st_mtim.tv_sec)) + '.'
-           + QByteArray::number(qint64(info.st_mtim.tv_nsec));
+    return stampOf(info);
+}
+
+QByteArray FileHandle::settledStamp(const QDateTime& changedBefore) const
+{
+    const Descriptor item(resolve(O_PATH));
+    struct stat info {};
+    struct statfs system {};
+    if (item.fd < 0 || ::fstat(item.fd, &info) != 0 || !S_ISREG(info.st_mode) || ::fstatfs(item.fd, &system) != 0)
+        return {};
+    if (isNetworkFileSystem(system.f_type))
+        return {};
+    const qint64 limit = changedBefore.toMSecsSinceEpoch();
+    if (millisecondsOf(info.st_mtim) >= limit || millisecondsOf(info.st_ctim) >= limit)
+        return {};
+    return stampOf(info);
 }
 
 fs::path FileHandle::resolvedPath() const

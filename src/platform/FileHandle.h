@@ -6,6 +6,8 @@
 #include <optional>
 #include <vector>
 
+class QDateTime;
+
 // The largest file taken from a foreign volume: well above any real system artwork, far below
 // what would fill a home disk or memory.
 inline constexpr qint64 kMaxVolumeFileBytes = qint64(256) << 20;
@@ -66,8 +68,13 @@ public:
     // maxBytes.
     bool isRegularFile(qint64 maxBytes) const;
     // Tells one version of a regular file from another, its links followed as resolution does:
-    // device, inode, size and modification time. Empty for anything else.
+    // device, inode, size, and modification and change times. Empty for anything else.
     QByteArray stamp() const;
+    // The stamp, only where it vouches for the content until the stamp changes: a file on a local
+    // file system, neither modified nor changed at or after changedBefore. A file changed within
+    // its file system's time granularity of the stamp could change again under the same times,
+    // and a network file system's times are the server's, which it may not tell at once.
+    QByteArray settledStamp(const QDateTime& changedBefore) const;
     // The path with every link resolved, for a command that must name exactly the item this
     // handle resolves to; for an item that does not exist yet, its resolved folder and its name.
     // Empty when not even the folder resolves.

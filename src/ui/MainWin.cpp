@@ -419,14 +419,15 @@ QCoro::Task<> MainWin::IWNew_DropObject(FileHandle item)
     Pfad = item;
     if (!co_await pictureModuleReady())
         co_return;
-    const Picture preview = PictureIntake::imagePreview(item);
+    PictureIntake::StampedPreview read = PictureIntake::stampedImagePreview(item);
     // A refused drop changes nothing more: the preview and the button stay as they were, and
     // the status line still says what was being tried.
-    if (!preview) {
+    if (!read.picture) {
         co_await platform().dialogs.messageBox(PictureIntake::refusalText(QStringLiteral("ERR#601")));
         co_return;
     }
-    m_IWNew->setPicture(preview);
+    m_IWNew->setPicture(read.picture);
+    m_newImageRead = std::move(read);
     endLoading(*this);
 }
 

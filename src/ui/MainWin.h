@@ -3,6 +3,7 @@
 #include "artwork/ScreenFitting.h"
 #include "platform/FileHandle.h"
 #include "platform/Picture.h"
+#include "ui/PictureIntake.h"
 
 #include <QCoro/QCoroTask>
 #include <QMainWindow>
@@ -117,6 +118,10 @@ public:
     QCoro::Task<ScreenFitting::Result> Kuchikkon10_7_4();
     QCoro::Task<ScreenFitting::Result> Kuchikkon10_8();
 
+    // Where the new image's preview was read from, so that a job can tell that file unchanged
+    // without reading it again.
+    const PictureIntake::StampedPreview& newImageRead() const { return m_newImageRead; }
+
     // The program state; the jobs read and change it here.
     FileHandle Pfad;
     FileHandle PfadLogo;
@@ -187,6 +192,8 @@ private:
     QPushButton* m_PushButton2 = nullptr;
     Canvas* m_Canvas1 = nullptr;
     LinkLabel* m_PreviewLink = nullptr;
+
+    PictureIntake::StampedPreview m_newImageRead;
 
     // The open sequence counts from the window's creation, before its queued start.
     int m_running = 1;

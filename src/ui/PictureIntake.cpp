@@ -4,7 +4,9 @@
 #include "artwork/PreviewGeometry.h"
 #include "platform/FileHandle.h"
 #include "platform/MissingObject.h"
+#include "platform/Platform.h"
 #include "platform/PictureModule.h"
+#include "platform/SystemInfo.h"
 
 using namespace PreviewGeometry;
 
@@ -34,6 +36,26 @@ Picture imagePreview(const FileHandle& file)
         return {};
     // Already at its drawn size, so the preview's own fitting places it without scaling.
     return makePicture(CurrentArtworkPreview::fitImage(*opened.picture));
+}
+
+StampedPreview stampedImagePreview(const FileHandle& file)
+{
+    // Times at least this old are past every file system's granularity (FAT's is two seconds).
+    constexpr qint64 kSettled = 3;
+    StampedPreview preview;
+    preview.file = file;
+    if (!file.isEmpty())
+        preview.stamp = file.settledStamp(platform().system.currentTime().addSecs(-kSettled));
+    preview.picture = imagePreview(file);
+    if (!preview.picture)
+        preview.stamp.clear();
+    return preview;
+}
+
+bool unchangedSince(const StampedPreview& preview, const FileHandle& file)
+{
+    return preview.picture && !preview.stamp.isEmpty() && !file.isEmpty() && preview.file == file
+           && file.stamp() == preview.stamp;
 }
 
 std::optional<NewLogo> newLogo(const FileHandle& file)

@@ -1,11 +1,10 @@
 #pragma once
 
+#include "platform/FileHandle.h"
 #include "platform/Picture.h"
 
 #include <QString>
 #include <optional>
-
-class FileHandle;
 
 // The pictures a drop makes from the dropped file. Nothing here touches a window, so the drop
 // handlers only decide what to show.
@@ -14,6 +13,18 @@ namespace PictureIntake {
 // The 256 x 160 preview of a new login image, drawn from the top-left corner; empty when the
 // file cannot be read as a picture (or is no file at all).
 Picture imagePreview(const FileHandle& file);
+
+// A preview together with the file it was read from and that file's stamp, taken before the
+// read. The stamp is empty where it cannot vouch for the content (FileHandle::settledStamp).
+struct StampedPreview {
+    Picture picture;
+    FileHandle file;
+    QByteArray stamp;
+};
+StampedPreview stampedImagePreview(const FileHandle& file);
+// True when file is the one the preview was read from and it has not changed since, so reading
+// it again would only give the same preview.
+bool unchangedSince(const StampedPreview& preview, const FileHandle& file);
 
 struct NewLogo {
     Picture backdrop; // what the logo canvas shows

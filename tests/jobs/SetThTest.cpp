@@ -13,6 +13,8 @@
 #include "app/ArtworkLocations.h"
 #include "jobs/JobSteps.h"
 #include "jobs/LogoInstall.h"
+#include "platform/PictureCodec.h"
+#include "platform/PictureModule.h"
 #include "platform/RepeatingTimer.h"
 #include "ui/BuiltinPictures.h"
 #include "ui/Canvas.h"
@@ -239,6 +241,43 @@ private:
     bool m_mounted = false;
     bool m_valid = false;
     QByteArray m_reason = "the volume could not be filled";
+};
+
+// The real codec, counting the reads of one file, told by the path its descriptor names.
+class CountingCodec : public PictureCodec {
+public:
+    CountingCodec(const PictureCodec& real, std::filesystem::path watched) : m_real(real), m_watched(std::move(watched)) {}
+    void initialise() const override { m_real.initialise(); }
+    OpenedPicture open(int fd, const DrawPlan& plan) const override
+    {
+        std::error_code error;
+        if (std::filesystem::read_symlink("/proc/self/fd/" + std::to_string(fd), error) == m_watched)
+            ++reads;
+        return m_real.open(fd, plan);
+    }
+    bool savePng(const QImage& image, int fd) const override { return m_real.savePng(image, fd); }
+
+    mutable int reads = 0;
+
+private:
+    const PictureCodec& m_real;
+    std::filesystem::path m_watched;
+};
+
+// Puts a counting codec in place of the linked one for as long as it lives.
+class CountedReads {
+public:
+    explicit CountedReads(const std::filesystem::path& watched)
+        : m_real(PictureModule::codec()), m_counting(*m_real, watched)
+    {
+        PictureModule::link(&m_counting);
+    }
+    ~CountedReads() { PictureModule::link(m_real); }
+    int reads() const { return m_counting.reads; }
+
+private:
+    const PictureCodec* m_real;
+    CountingCodec m_counting;
 };
 
 } // namespace
@@ -744,6 +783,64 @@ private slots:
         QVERIFY(world.platform().dialogs.messages.first().contains(QStringLiteral("drop the picture again")));
         QCOMPARE(bytesOf(system), before);
         checkClosedWindow(window);
+    }
+
+    // The install reads the dropped file again only where it could have changed since its drop.
+    // A file left alone since long before it was dropped is not read to be checked; one written
+    // again is, and is installed when it still reads as the preview shows it, and refused when it
+    // does not. A file written just before its drop is always checked, since a change in the same
+    // tick of its file system's clock would leave its times as they were.
+    void theDroppedFileIsCheckedAgainOnlyWhereItMayHaveChanged_data()
+    {
+        addVersionColumn();
+        QTest::addColumn<bool>("settled");
+        QTest::addColumn<QString>("after");
+        QTest::addColumn<bool>("checked");
+        QTest::addColumn<bool>("installed");
+        for (const QString& version : {QStringLiteral("10.5"), QStringLiteral("10.7"), QStringLiteral("10.8")}) {
+            const auto row = [&](const char* name) -> QTestData& { return QTest::newRow(qPrintable(version + u' ' + QLatin1String(name))) << version; };
+            row("left alone") << true << "nothing" << false << true;
+            row("written again, same bytes") << true << "same" << true << true;
+            row("written again, other picture") << true << "other" << true << false;
+            row("written just before its drop") << false << "nothing" << true << true;
+        }
+    }
+    void theDroppedFileIsCheckedAgainOnlyWhereItMayHaveChanged()
+    {
+        QFETCH(QString, version);
+        QFETCH(bool, settled);
+        QFETCH(QString, after);
+        QFETCH(bool, checked);
+        QFETCH(bool, installed);
+        JobWorld world(version);
+        QVERIFY(world.isValid());
+        MainWin& window = world.window();
+        const QString system = world.systemFile(0);
+        const QByteArray before = bytesOf(system);
+        if (settled)
+            world.platform().system.secondsAhead = 60;
+        const QString path = dropLoginImage(world, QStringLiteral("new.jpg"));
+        QVERIFY(!path.isEmpty());
+        const QByteArray dropped = bytesOf(path);
+        if (after == u"same")
+            QVERIFY(writeFile(path, dropped));
+        else if (after == u"other")
+            QVERIFY(writeFile(path, encodedImage(gradient(QSize(500, 800), false), "JPEG")));
+        // Reads by the fitting come after the check; only 10.5 takes the file's bytes unread.
+        const int fittingReads = world.generation().version == u"10.5" ? 0 : 1;
+        const CountedReads counted(path.toStdString());
+
+        QVERIFY(world.click(window.SetButton()));
+        QCOMPARE(counted.reads(), (checked ? 1 : 0) + (installed ? fittingReads : 0));
+        if (installed) {
+            QCOMPARE(world.platform().authorization.calls.size(), 1);
+            QVERIFY(bytesOf(system) != before);
+        } else {
+            QCOMPARE(world.platform().authorization.calls.size(), 0);
+            QCOMPARE(world.platform().dialogs.messages.size(), 1);
+            QVERIFY(world.platform().dialogs.messages.first().contains(QStringLiteral("drop the picture again")));
+            QCOMPARE(bytesOf(system), before);
+        }
     }
 
     // A staged login image that is not what the new picture makes is never moved: the fitting

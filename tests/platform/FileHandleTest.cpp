@@ -4,9 +4,11 @@
 #include "platform/MissingObject.h"
 #include "platform/Picture.h"
 
+#include <QDateTime>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <fcntl.h>
 #include <fstream>
 #include <memory>
 #include <sys/stat.h>
@@ -321,6 +323,35 @@ private slots:
         QVERIFY(file.stamp() != second);
         QVERIFY(FileHandle(m_root / "folder").stamp().isEmpty());
         QVERIFY(FileHandle(m_root / "missing.jpg").stamp().isEmpty());
+    }
+
+    // A settled stamp is given only for a file neither modified nor changed since the limit, and
+    // it moves on with any change, also one that puts the modification time back as it was.
+    void settledStampVouchesOnlyForAFileLeftAlone()
+    {
+        writeFile(m_root / "picture.jpg", "first");
+        fs::create_directory(m_root / "folder");
+        const FileHandle file(m_root / "picture.jpg");
+        const QDateTime now = QDateTime::currentDateTime();
+        QVERIFY(file.settledStamp(now.addSecs(-3)).isEmpty());
+        const QByteArray settled = file.settledStamp(now.addSecs(60));
+        QCOMPARE(settled, file.stamp());
+        QVERIFY(!settled.isEmpty());
+
+        struct stat before {};
+        QCOMPARE(::stat((m_root / "picture.jpg").c_str(), &before), 0);
+        ::usleep(20000);
+        writeFile(m_root / "picture.jpg", "other");
+        const struct timespec times[2] = {before.st_atim, before.st_mtim};
+        QCOMPARE(::utimensat(AT_FDCWD, (m_root / "picture.jpg").c_str(), times, 0), 0);
+        QVERIFY(file.stamp() != settled);
+        const QByteArray rewritten = file.stamp();
+        ::usleep(20000);
+        QCOMPARE(::chmod((m_root / "picture.jpg").c_str(), 0600), 0);
+        QVERIFY(file.stamp() != rewritten);
+
+        QVERIFY(FileHandle(m_root / "folder").settledStamp(now.addSecs(60)).isEmpty());
+        QVERIFY(FileHandle(m_root / "missing.jpg").settledStamp(now.addSecs(60)).isEmpty());
     }
 
     void readAllStopsAtItsLimit()

@@ -10,6 +10,7 @@
 #include "platform/Scheduler.h"
 #include "platform/ProgramRunner.h"
 
+#include <QDateTime>
 #include <QList>
 #include <QObject>
 #include <QStringList>
@@ -57,6 +58,15 @@ private:
     std::map<std::pair<std::chrono::milliseconds, quint64>, std::coroutine_handle<>> m_sleepers;
     std::set<Timer*> m_timers;
     QObject m_context; // ends a pending pump together with the scheduler
+};
+
+// The host's system with a clock that a test may move ahead, so that a file the test has just
+// written counts as written long ago.
+class TestSystem : public HostSystem {
+public:
+    using HostSystem::HostSystem;
+    QDateTime currentTime() override { return HostSystem::currentTime().addSecs(secondsAhead); }
+    qint64 secondsAhead = 0;
 };
 
 // Captures every message box text and quit request instead of showing anything; answers
@@ -113,7 +123,7 @@ public:
     static HostOptions optionsFor(const QString& root, const QString& home);
 
     TestLog log; // pauses, messages, commands and privileged starts, in order
-    HostSystem system;
+    TestSystem system;
     VirtualScheduler scheduler;
     RecordingDialogs dialogs;
     RecordingRunner runner;
