@@ -10,6 +10,10 @@ public:
     virtual ~PictureCodec() = default;
     // Brings the libraries up; runs once, on the thread that loads the module.
     virtual void initialise() const = 0;
+    // Takes one tiny picture through the path a drop takes, so that the first real drop does not
+    // pay for starting the library's threads and paging in its decoders. Runs once, after
+    // initialise, on the loading thread, while the codec may already be in use.
+    virtual void warmUp() const = 0;
     // Reads the picture in fd (from its start) as the plan says; see openPicture.
     virtual OpenedPicture open(int fd, const DrawPlan& plan) const = 0;
     // Writes image as PNG into fd, an empty file open for writing; fd stays open.
@@ -19,5 +23,5 @@ public:
 // The module's one exported function, returning its codec. The number changes with the
 // interface, so a module from another build is refused instead of called wrongly.
 using PictureCodecEntry = const PictureCodec* (*)();
-inline constexpr char kPictureCodecEntry[] = "sceneva_picture_codec_1";
+inline constexpr char kPictureCodecEntry[] = "sceneva_picture_codec_2";
 inline constexpr char kPictureModuleFile[] = "sceneva-pictures.so";

@@ -19,6 +19,7 @@ struct State {
     const PictureCodec* codec = nullptr;
     std::optional<PictureModule::Failure> failure;
     std::optional<QFuture<bool>> loading;
+    std::optional<QFuture<void>> warming;
 };
 
 State& state()
@@ -88,9 +89,12 @@ Begun begin(State& s)
     if (!file.empty())
         qputenv("VIPSHOME", QByteArray(file.parent_path().c_str()));
     auto promise = std::make_shared<QPromise<bool>>();
+    auto warming = std::make_shared<QPromise<void>>();
     s.loading = promise->future();
+    s.warming = warming->future();
     promise->start();
-    auto work = [promise, file] {
+    warming->start();
+    auto work = [promise, warming, file] {
         const Loaded loaded = load(file);
         {
             State& s = state();
@@ -100,6 +104,11 @@ Begun begin(State& s)
         }
         promise->addResult(loaded.codec != nullptr);
         promise->finish();
+        // Only after the codec is handed out: a drop that came while the module loaded starts
+        // at once, alongside the warm-up, instead of after it.
+        if (loaded.codec)
+            loaded.codec->warmUp();
+        warming->finish();
     };
     return {*s.loading, work};
 }
@@ -172,16 +181,17 @@ void PictureModule::link(const PictureCodec* codec)
 void PictureModule::resetForTesting()
 {
     State& s = state();
-    std::optional<QFuture<bool>> loading;
+    std::optional<QFuture<void>> warming;
     {
         const std::lock_guard lock(s.mutex);
-        loading = s.loading;
+        warming = s.warming;
     }
-    if (loading)
-        loading->waitForFinished();
+    if (warming)
+        warming->waitForFinished();
     const std::lock_guard lock(s.mutex);
     s.linked = nullptr;
     s.codec = nullptr;
     s.failure.reset();
     s.loading.reset();
+    s.warming.reset();
 }

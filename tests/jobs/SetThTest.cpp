@@ -248,6 +248,7 @@ class CountingCodec : public PictureCodec {
 public:
     CountingCodec(const PictureCodec& real, std::filesystem::path watched) : m_real(real), m_watched(std::move(watched)) {}
     void initialise() const override { m_real.initialise(); }
+    void warmUp() const override { m_real.warmUp(); }
     OpenedPicture open(int fd, const DrawPlan& plan) const override
     {
         std::error_code error;

@@ -348,8 +348,10 @@ OpenedPicture openPhotoshop(int fd, const DrawPlan& plan)
 void VipsPictureCodec::initialise() const
 {
     initialiseLibraries();
-    // A tiny picture through the whole path a drop takes: libvips starts its worker threads and
-    // the decoders' code is paged in here, on the loading thread, not in the first drop.
+}
+
+void VipsPictureCodec::warmUp() const
+{
     try {
         const vips::VImage tiny = vips::VImage::black(16, 16, vips::VImage::option()->set("bands", 3));
         VipsBlob* jpeg = tiny.jpegsave_buffer();

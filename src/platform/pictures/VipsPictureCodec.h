@@ -7,6 +7,7 @@
 class VipsPictureCodec : public PictureCodec {
 public:
     void initialise() const override;
+    void warmUp() const override;
     OpenedPicture open(int fd, const DrawPlan& plan) const override;
     bool savePng(const QImage& image, int fd) const override;
 };
