@@ -13,7 +13,8 @@ std::filesystem::path launcherBesides(const std::filesystem::path& executable)
 HostPlatform::HostPlatform(HostOptions options, Scheduler* scheduler, Dialogs* dialogs)
     : m_system(options)
     , m_authorization(launcherBesides(options.executable),
-                      options.elevation == Elevation::Pkexec ? QStringLiteral("pkexec") : QString(), options.root)
+                      options.elevation == Elevation::None ? QString() : QStringLiteral("pkexec"),
+                      [this] { return m_system.volumeRoot(); }, options.elevation == Elevation::ByVolume)
     , m_platform{m_system,  scheduler ? *scheduler : m_scheduler, dialogs ? *dialogs : m_dialogs, m_runner,
                  m_desktop, m_authorization}
 {

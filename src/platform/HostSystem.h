@@ -9,8 +9,9 @@
 #include <optional>
 
 // How system files are changed: under pkexec, which asks for an administrator's password, or
-// directly, for a root folder the user owns or when the program runs as root.
-enum class Elevation { Pkexec, None };
+// directly, for a root folder the user owns or when the program runs as root; ByVolume decides
+// between the two for the volume that is open when a command starts.
+enum class Elevation { Pkexec, None, ByVolume };
 
 // Where the program looks off the Mac: a root folder holding the system volume, a home folder
 // holding the user's Library, and overrides for what only the running Mac could tell. Paths
@@ -21,7 +22,7 @@ struct HostOptions {
     std::optional<QString> systemVersion; // e.g. "10.8.2", instead of SystemVersion.plist
     std::optional<QSize> screen;          // instead of the primary screen's size
     std::filesystem::path executable;     // the program's own executable file
-    Elevation elevation = Elevation::Pkexec;
+    Elevation elevation = Elevation::ByVolume;
     std::filesystem::path mountInfo = "/proc/self/mountinfo"; // the mount table to look for volumes in
 };
 

@@ -1,5 +1,7 @@
 #include "LauncherAuthorization.h"
 
+#include "Options.h"
+
 #include "privileged/launcher/LauncherProtocol.h"
 
 #include <QCoro/QCoroTimer>
@@ -221,12 +223,17 @@ private:
 
 } // namespace
 
-LauncherAuthorization::LauncherAuthorization(std::filesystem::path launcher, QString elevator,
-                                             const std::filesystem::path& root)
+LauncherAuthorization::LauncherAuthorization(std::filesystem::path launcher, QString elevator, RootSource root,
+                                             bool ownedRunsDirectly)
     : m_launcher(QByteArray::fromStdString(launcher.native()))
     , m_elevator(QFile::encodeName(elevator))
-    // pkexec starts its command in root's home, so a relative root would name another folder.
-    , m_root(QByteArray::fromStdString(std::filesystem::absolute(root).native()))
+    , m_root(std::move(root))
+    , m_ownedRunsDirectly(ownedRunsDirectly)
+{
+}
+
+LauncherAuthorization::LauncherAuthorization(const QString& launcher, QString elevator, const std::filesystem::path& root)
+    : LauncherAuthorization(std::filesystem::path(launcher.toStdString()), std::move(elevator), [root] { return root; })
 {
 }
 
@@ -242,13 +249,16 @@ void LauncherAuthorization::free(AuthorizationRef) {}
 QCoro::Task<ExecuteResult> LauncherAuthorization::executeWithPrivileges(AuthorizationRef, QByteArray tool,
                                                                         const char* const* arguments)
 {
+    // pkexec starts its command in root's home, so a relative root would name another folder.
+    const std::filesystem::path root = std::filesystem::absolute(m_root());
+    const bool elevated = !m_elevator.isEmpty() && !(m_ownedRunsDirectly && defaultElevation(root) == Elevation::None);
     // Copied before the first wait: the caller's vector only has to live until then.
     std::vector<QByteArray> argv;
-    if (!m_elevator.isEmpty())
+    if (elevated)
         argv.push_back(m_elevator);
     argv.push_back(m_launcher);
     argv.push_back(LauncherProtocol::kRootOption);
-    argv.push_back(m_root);
+    argv.push_back(QByteArray::fromStdString(root.native()));
     argv.push_back(tool);
     for (const char* const* argument = arguments; *argument; ++argument)
         argv.push_back(QByteArray(*argument));
@@ -276,9 +286,9 @@ QCoro::Task<ExecuteResult> LauncherAuthorization::executeWithPrivileges(Authoriz
     OSStatus result = AuthorizationStatus::Internal;
     if (status == LauncherProtocol::kRefused)
         result = AuthorizationStatus::ToolRefused;
-    else if (!m_elevator.isEmpty() && status == kElevatorCancelled)
+    else if (elevated && status == kElevatorCancelled)
         result = AuthorizationStatus::Canceled;
-    else if (!m_elevator.isEmpty() && status == kElevatorRefused)
+    else if (elevated && status == kElevatorRefused)
         result = child->errors().contains("No authentication agent") ? AuthorizationStatus::InteractionNotAllowed
                                                                       : AuthorizationStatus::Denied;
     co_return ExecuteResult{result, nullptr};

@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <filesystem>
+#include <functional>
 
 // Authorization off the Mac: every command goes through the program's launcher, started either
 // under an elevation tool (pkexec, which asks for an administrator's password through polkit) or
@@ -14,14 +15,17 @@
 // ended.
 class LauncherAuthorization : public AuthorizationServices {
 public:
-    // elevator: the elevation tool's path or name on PATH; empty runs the launcher directly.
-    // launcher: the launcher executable, in its exact bytes. root: the volume's root folder,
-    // which the commands' destinations are inside.
-    LauncherAuthorization(std::filesystem::path launcher, QString elevator, const std::filesystem::path& root);
-    LauncherAuthorization(const QString& launcher, QString elevator, const std::filesystem::path& root)
-        : LauncherAuthorization(std::filesystem::path(launcher.toStdString()), std::move(elevator), root)
-    {
-    }
+    // The volume's root folder, which the commands' destinations are inside, asked for as each
+    // command starts: the volume is found, or chosen, after the program has started.
+    using RootSource = std::function<std::filesystem::path()>;
+
+    // launcher: the launcher executable, in its exact bytes. elevator: the elevation tool's path
+    // or name on PATH; empty runs the launcher directly. ownedRunsDirectly: a volume whose root
+    // folder the user owns, or any when the program runs as root, needs no elevation either.
+    LauncherAuthorization(std::filesystem::path launcher, QString elevator, RootSource root,
+                          bool ownedRunsDirectly = false);
+    // For one root folder, fixed.
+    LauncherAuthorization(const QString& launcher, QString elevator, const std::filesystem::path& root);
 
     OSStatus create(AuthorizationRef* reference) override;
     QCoro::Task<ExecuteResult> executeWithPrivileges(AuthorizationRef reference, QByteArray tool,
@@ -31,6 +35,7 @@ public:
 private:
     QByteArray m_launcher;
     QByteArray m_elevator;
-    QByteArray m_root;
+    RootSource m_root;
+    bool m_ownedRunsDirectly = false;
     AuthorizationRef m_lastReference = 0;
 };

@@ -122,7 +122,8 @@ std::optional<Options> parseOptions(const QStringList& arguments, QString* error
     }
     const QString mode = parser.value(elevation);
     if (!parser.isSet(elevation)) {
-        options.host.elevation = defaultElevation(options.host.root);
+        // The volume may be found only after the start, and another chosen later.
+        options.host.elevation = Elevation::ByVolume;
     } else if (mode == u"none") {
         options.host.elevation = Elevation::None;
     } else if (mode == u"pkexec") {
@@ -142,12 +143,8 @@ std::optional<Options> parseOptions(int argc, char** argv, QString* error)
     auto options = parseOptions(arguments, error);
     if (!options)
         return options;
-    if (auto root = rawValue(argc, argv, "root")) {
+    if (auto root = rawValue(argc, argv, "root"))
         options->host.root = std::move(*root);
-        // Decided again on the folder actually meant.
-        if (!rawValue(argc, argv, "elevation"))
-            options->host.elevation = defaultElevation(options->host.root);
-    }
     if (auto home = rawValue(argc, argv, "home"))
         options->host.home = std::move(*home);
     return options;

@@ -299,6 +299,15 @@ private slots:
         QVERIFY(QFileInfo::exists(data.volumes() + QStringLiteral("/uuid-") + uuid + QStringLiteral("/Library/")
                                   + QString::fromLatin1(HomeLock::FileName)));
         QVERIFY(start.test().dialogs.messages.isEmpty());
+
+        // A change reaches the volume that was found, not the folder the program was started on.
+        const QByteArray own = bytesOf(mac + u'/' + kArtFile);
+        QVERIFY(!otherArtFile().isEmpty());
+        QVERIFY(writeFile(mac + u'/' + kArtFile, otherArtFile()));
+        QVERIFY(start.click(window, window->ResetButton()));
+        QVERIFY2(start.test().dialogs.messages.isEmpty(), qPrintable(start.test().dialogs.messages.join(u'|')));
+        QCOMPARE(start.privilegedStarts().size(), 1);
+        QCOMPARE(bytesOf(mac + u'/' + kArtFile), own);
     }
 
     // Two mounted, one read-only: a row for each with its name, system, mount point, free space

@@ -77,16 +77,17 @@ private slots:
         QTest::addColumn<bool>("valid");
         QTest::addColumn<QString>("root");
         QTest::addColumn<QSize>("screen");
-        QTest::addColumn<bool>("elevate");
-        // "/" belongs to root: only root itself changes it without asking.
-        QTest::newRow("defaults") << QStringList{} << true << "/" << QSize() << (::geteuid() != 0);
-        QTest::newRow("pkexec") << QStringList{"--elevation", "pkexec"} << true << "/" << QSize() << true;
+        QTest::addColumn<Elevation>("elevation");
+        // Without --elevation it is decided for whichever volume is open when a command starts.
+        QTest::newRow("defaults") << QStringList{} << true << "/" << QSize() << Elevation::ByVolume;
+        QTest::newRow("root only") << QStringList{"--root", "/mnt/mac"} << true << "/mnt/mac" << QSize() << Elevation::ByVolume;
+        QTest::newRow("pkexec") << QStringList{"--elevation", "pkexec"} << true << "/" << QSize() << Elevation::Pkexec;
         QTest::newRow("all") << QStringList{"--root", "/mnt/mac", "--screen", "1440x900", "--elevation", "none"}
-                             << true << "/mnt/mac" << QSize(1440, 900) << false;
-        QTest::newRow("bad screen") << QStringList{"--screen", "1440*900"} << false << "" << QSize() << true;
-        QTest::newRow("zero screen") << QStringList{"--screen", "0x900"} << false << "" << QSize() << true;
-        QTest::newRow("bad elevation") << QStringList{"--elevation", "sudo"} << false << "" << QSize() << true;
-        QTest::newRow("stray argument") << QStringList{"picture.jpg"} << false << "" << QSize() << true;
+                             << true << "/mnt/mac" << QSize(1440, 900) << Elevation::None;
+        QTest::newRow("bad screen") << QStringList{"--screen", "1440*900"} << false << "" << QSize() << Elevation::ByVolume;
+        QTest::newRow("zero screen") << QStringList{"--screen", "0x900"} << false << "" << QSize() << Elevation::ByVolume;
+        QTest::newRow("bad elevation") << QStringList{"--elevation", "sudo"} << false << "" << QSize() << Elevation::ByVolume;
+        QTest::newRow("stray argument") << QStringList{"picture.jpg"} << false << "" << QSize() << Elevation::ByVolume;
     }
     void parsesTheCommandLine()
     {
@@ -102,10 +103,10 @@ private slots:
         }
         QFETCH(QString, root);
         QFETCH(QSize, screen);
-        QFETCH(bool, elevate);
+        QFETCH(Elevation, elevation);
         QCOMPARE(QString::fromStdString(options->host.root.native()), root);
         QCOMPARE(options->host.screen.value_or(QSize()), screen);
-        QCOMPARE(options->host.elevation == Elevation::Pkexec, elevate);
+        QCOMPARE(options->host.elevation, elevation);
     }
 
     // The volume's version file is read once, and only up to its limit: a larger one is a failed

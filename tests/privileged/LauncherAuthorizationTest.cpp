@@ -128,6 +128,38 @@ private slots:
         QCOMPARE(QFile::exists(source), !moved);
     }
 
+    // The launcher is told the volume that is open when each command starts, and a volume whose
+    // root this user owns (every one, for root) is changed without the elevation tool where the
+    // program decides by volume; otherwise the tool is always asked.
+    void eachCommandGoesToTheVolumeOpenWhenItStarts_data()
+    {
+        QTest::addColumn<bool>("ownedRunsDirectly");
+        QTest::newRow("decided by volume") << true;
+        QTest::newRow("always elevated") << false;
+    }
+    void eachCommandGoesToTheVolumeOpenWhenItStarts()
+    {
+        QFETCH(bool, ownedRunsDirectly);
+        QTemporaryDir first;
+        QTemporaryDir second;
+        QTemporaryDir tools;
+        const QString roots[] = {volumeIn(first), volumeIn(second)};
+        const QString used = tools.filePath(QStringLiteral("elevated"));
+        const QString elevator = standIn(tools, "echo >> '" + QFile::encodeName(used) + "'; exec \"$@\"");
+        int open = 0;
+        LauncherAuthorization backend(kLauncher.toStdString(), elevator, [&] { return roots[open].toStdString(); },
+                                      ownedRunsDirectly);
+        for (open = 0; open < 2; ++open) {
+            const QString source = tools.filePath(QStringLiteral("new %1.jpg").arg(open));
+            QVERIFY(writeFile(source, "new " + QByteArray::number(open)));
+            const Outcome outcome = runThrough(backend, "/bin/mv", {"-f", QFile::encodeName(source), kImage});
+            QVERIFY(outcome.started);
+        }
+        QCOMPARE(bytesOf(roots[0] + QString::fromLatin1(kImage)), QByteArray("new 0"));
+        QCOMPARE(bytesOf(roots[1] + QString::fromLatin1(kImage)), QByteArray("new 1"));
+        QCOMPARE(bytesOf(used).count('\n'), ownedRunsDirectly ? 0 : 2);
+    }
+
     void aMissingToolIsItsOwnFailure_data()
     {
         QTest::addColumn<QString>("launcher");

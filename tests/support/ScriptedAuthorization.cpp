@@ -42,10 +42,10 @@ private:
 
 } // namespace
 
-ScriptedAuthorization::ScriptedAuthorization(QString launcher, std::filesystem::path root)
+ScriptedAuthorization::ScriptedAuthorization(QString launcher, LauncherAuthorization::RootSource root)
     : m_launcherPath(launcher)
     , m_root(std::move(root))
-    , m_launcher(launcher, QString(), m_root)
+    , m_launcher(launcher.toStdString(), QString(), m_root)
 {
 }
 

@@ -51,10 +51,14 @@ struct FakeCommand {
 // when the script is empty) and is recorded with its exact arguments.
 class ScriptedAuthorization : public AuthorizationServices {
 public:
-    // root: the volume's root folder that RunLauncher steps confine the launcher to.
-    ScriptedAuthorization(QString launcher, std::filesystem::path root);
+    // root: the volume's root folder that RunLauncher steps confine the launcher to, as each
+    // starts.
+    ScriptedAuthorization(QString launcher, LauncherAuthorization::RootSource root);
     // RunLauncher steps then run the launcher under this elevation tool (a stand-in pkexec).
-    void useElevator(const QString& elevator) { m_launcher = LauncherAuthorization(m_launcherPath, elevator, m_root); }
+    void useElevator(const QString& elevator)
+    {
+        m_launcher = LauncherAuthorization(m_launcherPath.toStdString(), elevator, m_root);
+    }
 
     OSStatus create(AuthorizationRef* reference) override;
     QCoro::Task<ExecuteResult> executeWithPrivileges(AuthorizationRef reference, QByteArray tool,
@@ -77,6 +81,6 @@ public:
 
 private:
     QString m_launcherPath;
-    std::filesystem::path m_root;
+    LauncherAuthorization::RootSource m_root;
     LauncherAuthorization m_launcher;
 };

@@ -169,7 +169,8 @@ QCoro::Task<> RecordingRunner::run(QByteArray program, QList<QByteArray> argumen
 
 TestPlatform::TestPlatform(HostOptions options)
     : system(options)
-    , authorization(QStringLiteral(SCENEVA_BUNDLE_DIR "/Contents/MacOS/sceneva-launcher"), options.root)
+    , authorization(QStringLiteral(SCENEVA_BUNDLE_DIR "/Contents/MacOS/sceneva-launcher"),
+                    [this] { return system.volumeRoot(); })
     , m_platform{system, scheduler, dialogs, runner, desktop, authorization}
 {
     scheduler.log = &log;
