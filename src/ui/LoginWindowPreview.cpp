@@ -42,7 +42,8 @@ QPushButton* makeButton(QWidget* parent, const char* name, const QString& text)
 LoginWindowPreview* LoginWindowPreview::showFor(LoginSceneSource source, QWidget* owner)
 {
     QPointer<LoginWindowPreview>& window = openPreview();
-    if (!window)
+    // A closed window is only waiting to be deleted.
+    if (!window || !window->isVisible())
         window = new LoginWindowPreview(owner);
     window->setSource(std::move(source));
     window->show();
@@ -53,7 +54,8 @@ LoginWindowPreview* LoginWindowPreview::showFor(LoginSceneSource source, QWidget
 
 LoginWindowPreview* LoginWindowPreview::openWindow()
 {
-    return openPreview();
+    LoginWindowPreview* window = openPreview();
+    return window && window->isVisible() ? window : nullptr;
 }
 
 LoginWindowPreview::LoginWindowPreview(QWidget* owner)
@@ -98,13 +100,18 @@ LoginWindowPreview::LoginWindowPreview(QWidget* owner)
 
 void LoginWindowPreview::setSource(LoginSceneSource source)
 {
+    updateSource(std::move(source));
+    centreOnMainScreen(*this);
+}
+
+void LoginWindowPreview::updateSource(LoginSceneSource source)
+{
     const bool anythingNew = source.hasNewImage() || source.hasNewLogo();
     m_source.emplace(std::move(source));
     m_NewButton->setEnabled(anythingNew);
     m_showing = anythingNew ? Showing::New : Showing::Current;
     redraw();
     adjustSize();
-    centreOnMainScreen(*this);
 }
 
 void LoginWindowPreview::setShowing(Showing showing)

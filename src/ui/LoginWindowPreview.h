@@ -23,6 +23,9 @@ public:
     static LoginWindowPreview* showFor(LoginSceneSource source, QWidget* owner);
     // The open window, if any.
     static LoginWindowPreview* openWindow();
+    // Draws the window again from source where it stands, without bringing it forward: "New"
+    // when something was dropped, else "Current".
+    void updateSource(LoginSceneSource source);
 
     QPushButton* CurrentButton() const { return m_CurrentButton; }
     QPushButton* NewButton() const { return m_NewButton; }

@@ -172,8 +172,10 @@ MainWin::Running::~Running()
 
 void MainWin::sequenceEnded()
 {
-    if (--m_running == 0)
-        emit idle();
+    if (--m_running > 0)
+        return;
+    refreshLoginWindowPreview();
+    emit idle();
 }
 
 void MainWin::createControls(QWidget* content)
@@ -429,6 +431,7 @@ QCoro::Task<> MainWin::IWNew_DropObject(FileHandle item)
     m_IWNew->setPicture(read.picture);
     m_newImageRead = std::move(read);
     endLoading(*this);
+    refreshLoginWindowPreview();
 }
 
 QCoro::Task<> MainWin::RoundRectangle2_DropObject(FileHandle item)
@@ -446,6 +449,7 @@ QCoro::Task<> MainWin::RoundRectangle2_DropObject(FileHandle item)
     PfadLogo = item;
     MyLogo = logo->logo;
     endLoading(*this);
+    refreshLoginWindowPreview();
 }
 
 void MainWin::ButtonNoLogo_Action()
@@ -500,10 +504,8 @@ void MainWin::AboutScenevaMenu_Action()
     about->activateWindow();
 }
 
-void MainWin::PreviewLoginWindowMenu_Action()
+LoginSceneSource MainWin::loginSceneSource() const
 {
-    if (SysVer == SystemCode::None)
-        return;
     // Only what the previews show as new counts: after an install the placeholders are back,
     // and the drop is no longer new.
     LoginSceneSource::Dropped dropped;
@@ -512,8 +514,28 @@ void MainWin::PreviewLoginWindowMenu_Action()
     const Picture logoShown = m_LogoNew->backdrop();
     if (isNewPicture(logoShown, BuiltinPictures::NoLG()) && logoShown != BuiltinPictures::NoLG2())
         dropped.logo = MyLogo;
-    const LoginSceneSource source(SysVer, platform().system.mainScreenSize(), dropped);
-    LoginWindowPreview::showFor(source, this);
+    return LoginSceneSource(SysVer, platform().system.mainScreenSize(), dropped);
+}
+
+QCoro::Task<> MainWin::PreviewLoginWindowMenu_Action()
+{
+    if (SysVer == SystemCode::None)
+        co_return;
+    // The mock-up's background is the screen fitting's, which needs the picture module; a click
+    // that comes while it loads waits here with the window going on.
+    QPointer<MainWin> self(this);
+    if (!co_await pictureModuleReady() || !self)
+        co_return;
+    LoginWindowPreview::showFor(loginSceneSource(), this);
+}
+
+void MainWin::refreshLoginWindowPreview()
+{
+    // Closing, the window goes with the program; drawing it again would only hold up the quit.
+    if (m_closing || SysVer == SystemCode::None)
+        return;
+    if (LoginWindowPreview* preview = LoginWindowPreview::openWindow())
+        preview->updateSource(loginSceneSource());
 }
 
 void MainWin::closeEvent(QCloseEvent* event)

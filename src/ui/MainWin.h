@@ -1,5 +1,6 @@
 #pragma once
 
+#include "artwork/LoginSceneSource.h"
 #include "artwork/ScreenFitting.h"
 #include "platform/FileHandle.h"
 #include "platform/Picture.h"
@@ -87,7 +88,7 @@ public:
 
     // Shows the target's login window with the current artwork and what was dropped; nothing
     // before the version gate has decided which system it is.
-    void PreviewLoginWindowMenu_Action();
+    QCoro::Task<> PreviewLoginWindowMenu_Action();
 
     QCoro::Task<> Event_Open();
     QCoro::Task<> Event_Close();
@@ -166,6 +167,10 @@ private:
     QCoro::Task<bool> firstRun(qint32 code);
     QCoro::Task<bool> drawCurrentImage(qint32 code);
     void drawCurrentLogo(qint32 code);
+    LoginSceneSource loginSceneSource() const;
+    // An open login-window preview shows what the window shows now: after a drop, a job or the
+    // open sequence.
+    void refreshLoginWindowPreview();
 
     std::unique_ptr<RepeatingTimer> m_Timer1;
     AuthorizationShell* m_AuthorizationShell1 = nullptr;

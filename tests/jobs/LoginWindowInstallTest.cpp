@@ -107,20 +107,36 @@ private slots:
         // The smaller copy on the screen, scaled back up, is the same picture.
         const QImage shownUp = preview->shownMockup().scaled(kScreen, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
         QVERIFY(meanDifference(shownUp, scene.background, top.adjusted(0, 0, 0, -4)) < 6);
-        preview->close();
 
+        // Left open through the install, the window follows it: what was new is now current.
+        const QPoint placed = preview->pos();
         QVERIFY(world.click(window.SetButton()));
         QCOMPARE(world.platform().dialogs.messages, QStringList());
         const QImage installed = installedPicture(world);
         QCOMPARE(installed.size(), kScreen);
         const double mean = meanDifference(installed, scene.background, QRect(QPoint(), kScreen));
         QVERIFY2(mean <= noise, qPrintable(QString::number(mean)));
+        QCOMPARE(LoginWindowPreview::openWindow(), preview);
+        QCOMPARE(preview->pos(), placed);
+        QCOMPARE(preview->showing(), LoginSceneSource::Showing::Current);
+        QVERIFY(!preview->NewButton()->isEnabled());
+        QVERIFY(meanDifference(preview->fullScene().background, installed, QRect(QPoint(), kScreen)) < 0.01);
+        preview->close();
 
-        // Once installed, it is the current artwork.
+        // Opened again, it shows the installed artwork as current.
         preview = openPreview(window);
         QVERIFY(preview);
         QCOMPARE(preview->showing(), LoginSceneSource::Showing::Current);
         QVERIFY(meanDifference(preview->fullScene().background, installed, QRect(QPoint(), kScreen)) < 0.01);
+
+        // A drop while it is open shows the dropped picture at once.
+        QVERIFY(dropUriList(window.IWNew(), fileUri(QFile::encodeName(path)) + "\r\n").dropAccepted);
+        drainEvents();
+        QVERIFY(waitUntilIdle(&window));
+        QCOMPARE(LoginWindowPreview::openWindow(), preview);
+        QCOMPARE(preview->showing(), LoginSceneSource::Showing::New);
+        QVERIFY(preview->NewButton()->isEnabled());
+        QVERIFY(meanDifference(preview->fullScene().background, scene.background, QRect(QPoint(), kScreen)) < 0.01);
     }
 };
 

@@ -13,6 +13,7 @@
 #include "ui/BuiltinPictures.h"
 #include "ui/FileTypes.h"
 #include "ui/ImageWell.h"
+#include "ui/LoginWindowPreview.h"
 #include "ui/MainWin.h"
 #include "ui/ProgressWheel.h"
 
@@ -193,6 +194,12 @@ private slots:
         QTRY_VERIFY(window->isIdle());
         QVERIFY(window->PWheel()->isHidden());
         QVERIFY(fixture.platform().authorization.calls.isEmpty());
+
+        // The login-window preview is drawn by the module as much.
+        QVERIFY(awaitTask(window->PreviewLoginWindowMenu_Action()));
+        QCOMPARE(messages.size(), 3);
+        QCOMPARE(messages.last(), messages.first());
+        QVERIFY(!LoginWindowPreview::openWindow());
         PictureModule::resetForTesting();
     }
 

@@ -21,6 +21,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QPushButton>
 #include <QFile>
 #include <QPointer>
@@ -201,6 +202,11 @@ int main(int argc, char** argv)
         main->AboutScenevaMenu_Action();
         save(AboutSceneva::instance(), folder, QStringLiteral("about.png"), files);
         main->PreviewLoginWindowMenu_Action();
+        // The window opens once the picture module has loaded, which the start began.
+        QElapsedTimer waited;
+        waited.start();
+        while (!LoginWindowPreview::openWindow() && waited.elapsed() < 30000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
         if (LoginWindowPreview* preview = LoginWindowPreview::openWindow()) {
             const QString file = folder.filePath(QStringLiteral("login-window.png"));
             if (savePng(preview->fullMockup(), fileOption(file)))
