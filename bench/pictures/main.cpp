@@ -41,6 +41,7 @@ struct Measure {
     double seconds = 0;
     long peakKiB = 0;
     double jobSeconds = 0; // ours only: the job inside the process, as a drop in the running program
+    double loadSeconds = 0; // ours, first drop only: of the job, the wait for the picture module
 };
 
 // Where a child of ours leaves the time its job took, without the process start-up.
@@ -96,11 +97,13 @@ int child(const std::string& name, const std::string& in, const std::string& out
         if (!PictureModule::loaded().result())
             return 1;
     }
+    const auto loaded = std::chrono::steady_clock::now();
     const int status = job(firstDrop ? "preview" : name, in, out);
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const auto end = std::chrono::steady_clock::now();
     if (const char* file = std::getenv("SCENEVA_BENCH_JOB_TIME")) {
         if (FILE* f = std::fopen(file, "w")) {
-            std::fprintf(f, "%.6f\n", seconds);
+            std::fprintf(f, "%.6f %.6f\n", std::chrono::duration<double>(end - start).count(),
+                         std::chrono::duration<double>(loaded - start).count());
             std::fclose(f);
         }
     }
@@ -150,7 +153,7 @@ int main(int argc, char** argv)
     const auto ours = [timeFile](const Command& command) {
         Measure measure = run(command);
         if (FILE* f = std::fopen(timeFile.c_str(), "r")) {
-            if (std::fscanf(f, "%lf", &measure.jobSeconds) != 1)
+            if (std::fscanf(f, "%lf %lf", &measure.jobSeconds, &measure.loadSeconds) != 2)
                 measure.jobSeconds = measure.seconds;
             std::fclose(f);
         }
@@ -250,17 +253,23 @@ int main(int argc, char** argv)
     }
     // The first drop right after the open sequence against a later one, both in-process: the
     // difference is what is left of the module's load when the drop comes.
-    std::vector<double> firstDropLater;
+    std::vector<double> firstDropLater, moduleWait;
     for (int round = 0; round < rounds; ++round) {
         const auto first = [&] { return ours({self, "--child", "first-drop", jpeg, d + "first.png"}); };
         const auto later = [&] { return ours({self, "--child", "preview", jpeg, d + "later.png"}); };
         const auto [a, b] = inTurn(round % 2 == 0, first, later);
         firstDropLater.push_back((a.jobSeconds - b.jobSeconds) * 1000);
+        moduleWait.push_back(a.loadSeconds * 1000);
     }
     const Spread late = spread(firstDropLater);
     std::printf("\nfirst JPEG preview drop right after the open sequence, minus a later drop (ms): "
                 "%.1f / %.1f / %.1f (min / median / max); target <= %d ms: %s\n",
                 late.min, late.median, late.max, kFirstDropLateMs, late.median <= kFirstDropLateMs ? "met" : "MISSED");
+    // Most of that is the dynamic loader mapping the picture libraries, which no drop can avoid
+    // when it comes before the load has ended.
+    const Spread wait = spread(moduleWait);
+    std::printf("  of which the wait for the picture module to load (ms): %.1f / %.1f / %.1f\n", wait.min,
+                wait.median, wait.max);
 
     const double previewPeak = samples[0].oursPeak / 1024.0;
     std::printf("\npreview peak memory for the %.0f-megapixel JPEG: %.1f MiB (target < 64 MiB: %s)\n",
