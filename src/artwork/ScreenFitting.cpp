@@ -8,9 +8,37 @@
 #include "platform/SystemInfo.h"
 #include "platform/WorkStages.h"
 
+#include <QCoro/QCoroFuture>
 #include <QPainter>
+#include <QPromise>
+#include <QThreadPool>
 
 using namespace std::chrono_literals;
+
+namespace {
+
+// The fitting of a big photo takes a good part of a second; done on a worker thread, the window
+// goes on (its progress wheel turns) meanwhile. A null picture is what a file that cannot be read
+// gives, as on the caller's own thread.
+QFuture<QImage> fittedOffThread(const FileHandle& picture, QSize screen)
+{
+    auto promise = std::make_shared<QPromise<QImage>>();
+    QFuture<QImage> future = promise->future();
+    promise->start();
+    QThreadPool::globalInstance()->start([promise, picture, screen] {
+        QImage image;
+        try {
+            image = ScreenFitting::fitted(picture, screen);
+        } catch (...) {
+            // Left null: the caller reports the picture as unreadable.
+        }
+        promise->addResult(image);
+        promise->finish();
+    });
+    return future;
+}
+
+} // namespace
 
 QRect ScreenFitting::band(QSize picture, QSize screen)
 {
@@ -51,10 +79,11 @@ QCoro::Task<ScreenFitting::Result> ScreenFitting::fit(ArtworkLocations locations
         co_return Result::PictureGone;
     if (!resolvesAndExists(folder))
         co_return Result::NoTargetFolder;
-    const QImage image = [&] {
+    QImage image;
+    {
         const WorkStages::Scope stage(WorkStages::Fitting);
-        return fitted(picture, screen);
-    }();
+        image = co_await fittedOffThread(picture, screen);
+    }
     if (image.isNull())
         throw MissingObject("the chosen login image cannot be read as a picture");
     for (qsizetype i = 0; i < names.size(); ++i) {

@@ -2,6 +2,7 @@
 #include "app/SystemCode.h"
 #include "artwork/ScreenFitting.h"
 #include "platform/MissingObject.h"
+#include "platform/WorkStages.h"
 #include "support/AwaitTask.h"
 #include "support/TestFiles.h"
 #include "support/TestPlatform.h"
@@ -10,6 +11,7 @@
 #include <QPainter>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 using Result = ScreenFitting::Result;
 
@@ -216,6 +218,28 @@ private slots:
         // The same picture whole is fitted, so the refusals above were the damage's.
         QVERIFY(writeFile(source, encodedImage(noisePicture(size), "PNG")));
         QVERIFY(!ScreenFitting::fitted(handle(source), kScreen).isNull());
+    }
+
+    // A big photo's fitting takes a good part of a second, and the window goes on meanwhile: the
+    // event loop turns while the fitting stage runs.
+    void theEventLoopTurnsWhileAPictureIsFitted()
+    {
+        const QString source = m_home.filePath(QStringLiteral("big.jpg"));
+        QVERIFY(writeFile(source, encodedImage(noisePicture(QSize(4000, 2500)), "JPEG")));
+        int turns = 0;
+        bool fitting = false;
+        QTimer ticker;
+        connect(&ticker, &QTimer::timeout, [&] { turns += fitting; });
+        ticker.start(0);
+        WorkStages::setHook([&](std::string_view stage, WorkStages::Edge edge) {
+            if (stage == WorkStages::Fitting)
+                fitting = edge == WorkStages::Edge::Begin;
+        });
+        const ArtworkLocations at(m_platform->system, SystemCode::MountainLion);
+        const auto result = awaitValue(ScreenFitting::fit(at, handle(source)));
+        WorkStages::setHook({});
+        QCOMPARE(result, std::optional(Result::Written));
+        QVERIFY2(turns > 3, qPrintable(QString::number(turns)));
     }
 
     // A band of at least twice the screen is decoded reduced; the result must look the same as
