@@ -43,8 +43,10 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QPointer>
+#include <QPromise>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QThreadPool>
 #include <cstdio>
 #include <cstdlib>
 
@@ -395,6 +397,26 @@ void MainWin::RoundRectangle2_Open()
 
 namespace {
 
+// A dropped picture is decoded on a worker thread: a big PNG takes most of a second, and the
+// window goes on meanwhile. What the work throws counts as a file that cannot be read.
+template <typename Result, typename Work>
+QFuture<Result> offThread(Work work)
+{
+    auto promise = std::make_shared<QPromise<Result>>();
+    QFuture<Result> future = promise->future();
+    promise->start();
+    QThreadPool::globalInstance()->start([promise, work = std::move(work)] {
+        Result result{};
+        try {
+            result = work();
+        } catch (...) {
+        }
+        promise->addResult(std::move(result));
+        promise->finish();
+    });
+    return future;
+}
+
 // The status line is drawn before the picture is decoded, which may take a moment.
 void showLoading(MainWin& window)
 {
@@ -417,11 +439,19 @@ void endLoading(MainWin& window)
 
 QCoro::Task<> MainWin::IWNew_DropObject(FileHandle item)
 {
+    const Running running(this);
+    const quint64 drop = ++m_imageDrops;
     showLoading(*this);
     Pfad = item;
     if (!co_await pictureModuleReady())
         co_return;
-    PictureIntake::StampedPreview read = PictureIntake::stampedImagePreview(item);
+    // Started apart from the await: GCC 12 destroys a lambda made inside a co_await twice.
+    QFuture<PictureIntake::StampedPreview> reading =
+        offThread<PictureIntake::StampedPreview>([item] { return PictureIntake::stampedImagePreview(item); });
+    PictureIntake::StampedPreview read = co_await reading;
+    // A later drop on the same target has taken over; what it reads is what counts.
+    if (drop != m_imageDrops)
+        co_return;
     // A refused drop changes nothing more: the preview and the button stay as they were, and
     // the status line still says what was being tried.
     if (!read.picture) {
@@ -431,15 +461,20 @@ QCoro::Task<> MainWin::IWNew_DropObject(FileHandle item)
     m_IWNew->setPicture(read.picture);
     m_newImageRead = std::move(read);
     endLoading(*this);
-    refreshLoginWindowPreview();
 }
 
 QCoro::Task<> MainWin::RoundRectangle2_DropObject(FileHandle item)
 {
+    const Running running(this);
+    const quint64 drop = ++m_logoDrops;
     showLoading(*this);
     if (!co_await pictureModuleReady())
         co_return;
-    const std::optional<PictureIntake::NewLogo> logo = PictureIntake::newLogo(item);
+    QFuture<std::optional<PictureIntake::NewLogo>> reading =
+        offThread<std::optional<PictureIntake::NewLogo>>([item] { return PictureIntake::newLogo(item); });
+    const std::optional<PictureIntake::NewLogo> logo = co_await reading;
+    if (drop != m_logoDrops)
+        co_return;
     if (!logo) {
         co_await platform().dialogs.messageBox(PictureIntake::refusalText(QStringLiteral("ERR#603")));
         co_return;
@@ -449,7 +484,6 @@ QCoro::Task<> MainWin::RoundRectangle2_DropObject(FileHandle item)
     PfadLogo = item;
     MyLogo = logo->logo;
     endLoading(*this);
-    refreshLoginWindowPreview();
 }
 
 void MainWin::ButtonNoLogo_Action()

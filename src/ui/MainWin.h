@@ -168,8 +168,8 @@ private:
     QCoro::Task<bool> drawCurrentImage(qint32 code);
     void drawCurrentLogo(qint32 code);
     LoginSceneSource loginSceneSource() const;
-    // An open login-window preview shows what the window shows now: after a drop, a job or the
-    // open sequence.
+    // An open login-window preview shows what the window shows now, once the drops, jobs and
+    // sequences that were running have ended.
     void refreshLoginWindowPreview();
 
     std::unique_ptr<RepeatingTimer> m_Timer1;
@@ -199,6 +199,9 @@ private:
     LinkLabel* m_PreviewLink = nullptr;
 
     PictureIntake::StampedPreview m_newImageRead;
+    // Counts the drops on each target, so that only the latest one's picture is taken.
+    quint64 m_imageDrops = 0;
+    quint64 m_logoDrops = 0;
 
     // The open sequence counts from the window's creation, before its queued start.
     int m_running = 1;

@@ -19,6 +19,7 @@
 #include <QStandardPaths>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -247,6 +248,71 @@ private slots:
         QCOMPARE(messages.last(), refusal("ERR#603"));
         QCOMPARE(messages.count(refusal("ERR#603")), kDrops);
         QVERIFY(!m_window->SetButton()->isEnabled());
+    }
+
+    // A dropped picture is read off the window's thread: the event loop turns while a big PNG is
+    // read, on either target.
+    void theWindowGoesOnWhileADropIsRead_data()
+    {
+        QTest::addColumn<bool>("logo");
+        QTest::newRow("login image") << false;
+        QTest::newRow("logo") << true;
+    }
+    void theWindowGoesOnWhileADropIsRead()
+    {
+        QFETCH(bool, logo);
+        const QString path = m_files.filePath(QStringLiteral("big.png"));
+        QVERIFY(writeFile(path, encodedImage(noisePicture(QSize(2400, 1600)), "PNG")));
+        int turns = 0;
+        QTimer ticker;
+        connect(&ticker, &QTimer::timeout, [&turns] { ++turns; });
+        ticker.start(0);
+        QVERIFY(awaitTask(logo ? m_window->RoundRectangle2_DropObject(handle(path))
+                               : m_window->IWNew_DropObject(handle(path))));
+        QVERIFY2(turns > 3, qPrintable(QString::number(turns)));
+        QVERIFY(m_fixture->platform().dialogs.messages.isEmpty());
+        QVERIFY(logo ? bool(m_window->MyLogo) : m_window->IWNew()->picture() != BuiltinPictures::NoIMG());
+    }
+
+    // Of two drops in a row on one target, the later is what it shows, also when the earlier is
+    // read last; an earlier one that is refused says nothing once a later one has come.
+    void theLatestDropIsWhatTheTargetShows_data()
+    {
+        QTest::addColumn<bool>("logo");
+        QTest::addColumn<QString>("earlier");
+        QTest::newRow("image, big picture first") << false << "big";
+        QTest::newRow("image, refused picture first") << false << "refused";
+        QTest::newRow("logo, big picture first") << true << "big";
+        QTest::newRow("logo, refused picture first") << true << "refused";
+    }
+    void theLatestDropIsWhatTheTargetShows()
+    {
+        QFETCH(bool, logo);
+        QFETCH(QString, earlier);
+        const QString path = m_files.filePath(QStringLiteral("earlier.png"));
+        const QImage noise = noisePicture(QSize(2400, 1600));
+        QVERIFY(writeFile(path, earlier == u"big" ? encodedImage(noise, "PNG") : brokenPng(noise, PngFault::CutInImageData)));
+        const FileHandle later = solidFile(QStringLiteral("later.png"), {120, 80}, kPicture, "png");
+        const auto drop = [this, logo](const FileHandle& file) {
+            return logo ? m_window->RoundRectangle2_DropObject(file) : m_window->IWNew_DropObject(file);
+        };
+        QCoro::Task<> first = drop(handle(path));
+        QCoro::Task<> second = drop(later);
+        QVERIFY(awaitTask(std::move(second)));
+        QVERIFY(awaitTask(std::move(first)));
+        QVERIFY(m_fixture->platform().dialogs.messages.isEmpty());
+        if (logo) {
+            QCOMPARE(m_window->PfadLogo, later);
+            QVERIFY(m_window->MyLogo);
+            QCOMPARE(m_window->MyLogo->pixel(10, 10), kPicture);
+        } else {
+            QCOMPARE(m_window->Pfad, later);
+            const Picture preview = m_window->IWNew()->picture();
+            QVERIFY(preview && preview != BuiltinPictures::NoIMG());
+            QVERIFY(std::abs(qBlue(preview->pixel(preview->width() / 2, preview->height() / 2)) - qBlue(kPicture)) <= 3);
+        }
+        QVERIFY(m_window->SetButton()->isEnabled());
+        QVERIFY(m_window->StatusText()->isHidden());
     }
 
     // Only the logo target is offered TIFF and Photoshop files; both read on it.
