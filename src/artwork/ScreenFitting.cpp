@@ -2,6 +2,7 @@
 
 #include "platform/ItemExists.h"
 #include "platform/MissingObject.h"
+#include "platform/OffThread.h"
 #include "platform/Picture.h"
 #include "platform/Platform.h"
 #include "platform/Scheduler.h"
@@ -10,35 +11,8 @@
 
 #include <QCoro/QCoroFuture>
 #include <QPainter>
-#include <QPromise>
-#include <QThreadPool>
 
 using namespace std::chrono_literals;
-
-namespace {
-
-// The fitting of a big photo takes a good part of a second; done on a worker thread, the window
-// goes on (its progress wheel turns) meanwhile. A null picture is what a file that cannot be read
-// gives, as on the caller's own thread.
-QFuture<QImage> fittedOffThread(const FileHandle& picture, QSize screen)
-{
-    auto promise = std::make_shared<QPromise<QImage>>();
-    QFuture<QImage> future = promise->future();
-    promise->start();
-    QThreadPool::globalInstance()->start([promise, picture, screen] {
-        QImage image;
-        try {
-            image = ScreenFitting::fitted(picture, screen);
-        } catch (...) {
-            // Left null: the caller reports the picture as unreadable.
-        }
-        promise->addResult(image);
-        promise->finish();
-    });
-    return future;
-}
-
-} // namespace
 
 QRect ScreenFitting::band(QSize picture, QSize screen)
 {
@@ -82,7 +56,10 @@ QCoro::Task<ScreenFitting::Result> ScreenFitting::fit(ArtworkLocations locations
     QImage image;
     {
         const WorkStages::Scope stage(WorkStages::Fitting);
-        image = co_await fittedOffThread(picture, screen);
+        // On a worker thread: a big photo takes a good part of a second, and the window goes on
+        // (its progress wheel turns). A file that cannot be read gives a null picture there too.
+        QFuture<QImage> fitting = offThread<QImage>([picture, screen] { return fitted(picture, screen); });
+        image = co_await fitting;
     }
     if (image.isNull())
         throw MissingObject("the chosen login image cannot be read as a picture");

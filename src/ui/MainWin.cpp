@@ -17,6 +17,7 @@
 #include "TabPage.h"
 #include "platform/Desktop.h"
 #include "platform/Dialogs.h"
+#include "platform/OffThread.h"
 #include "platform/PictureModule.h"
 #include "platform/Platform.h"
 #include "platform/Scheduler.h"
@@ -43,10 +44,8 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QPointer>
-#include <QPromise>
 #include <QPushButton>
 #include <QTabWidget>
-#include <QThreadPool>
 #include <cstdio>
 #include <cstdlib>
 
@@ -397,26 +396,6 @@ void MainWin::RoundRectangle2_Open()
 
 namespace {
 
-// A dropped picture is decoded on a worker thread: a big PNG takes most of a second, and the
-// window goes on meanwhile. What the work throws counts as a file that cannot be read.
-template <typename Result, typename Work>
-QFuture<Result> offThread(Work work)
-{
-    auto promise = std::make_shared<QPromise<Result>>();
-    QFuture<Result> future = promise->future();
-    promise->start();
-    QThreadPool::globalInstance()->start([promise, work = std::move(work)] {
-        Result result{};
-        try {
-            result = work();
-        } catch (...) {
-        }
-        promise->addResult(std::move(result));
-        promise->finish();
-    });
-    return future;
-}
-
 // The status line is drawn before the picture is decoded, which may take a moment.
 void showLoading(MainWin& window)
 {
@@ -445,7 +424,7 @@ QCoro::Task<> MainWin::IWNew_DropObject(FileHandle item)
     Pfad = item;
     if (!co_await pictureModuleReady())
         co_return;
-    // Started apart from the await: GCC 12 destroys a lambda made inside a co_await twice.
+    // Read on a worker thread: a big PNG takes most of a second, and the window goes on.
     QFuture<PictureIntake::StampedPreview> reading =
         offThread<PictureIntake::StampedPreview>([item] { return PictureIntake::stampedImagePreview(item); });
     PictureIntake::StampedPreview read = co_await reading;
