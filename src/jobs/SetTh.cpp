@@ -11,6 +11,7 @@
 #include "platform/Dialogs.h"
 #include "platform/ItemExists.h"
 #include "platform/MissingObject.h"
+#include "platform/OffThread.h"
 #include "platform/Platform.h"
 #include "platform/RepeatingTimer.h"
 #include "platform/Scheduler.h"
@@ -21,6 +22,7 @@
 #include "ui/MainWin.h"
 #include "ui/PictureIntake.h"
 
+#include <QCoro/QCoroFuture>
 #include <QPushButton>
 #include <QTabWidget>
 
@@ -46,17 +48,18 @@ QCoro::Task<Prepared> confirmShownPicture(MainWin& window, const FileHandle& pic
     if (!resolvesAndExists(picture))
         throw MissingObject("the chosen login image has gone");
     const Picture shown = window.IWNew()->picture();
-    const bool same = [&] {
+    bool same = false;
+    if (shown && shown != BuiltinPictures::NoIMG()) {
         const WorkStages::Scope stage(WorkStages::Check);
-        if (!shown || shown == BuiltinPictures::NoIMG())
-            return false;
         // The file the preview was read from, not changed since: reading it again could only give
         // the same preview, and a big photo's read costs as much as a sixth of the install.
-        if (shown == window.newImageRead().picture && PictureIntake::unchangedSince(window.newImageRead(), picture))
-            return true;
-        const Picture again = PictureIntake::imagePreview(picture);
-        return again && *shown == *again;
-    }();
+        same = shown == window.newImageRead().picture && PictureIntake::unchangedSince(window.newImageRead(), picture);
+        if (!same) {
+            QFuture<Picture> reading = offThread<Picture>([picture] { return PictureIntake::imagePreview(picture); });
+            const Picture again = co_await reading;
+            same = again && *shown == *again;
+        }
+    }
     if (same)
         co_return Prepared::Ready;
     co_await platform().dialogs.messageBox(kNotShown);
