@@ -74,18 +74,18 @@ qint64 millisecondsOf(const struct timespec& time)
 bool isNetworkFileSystem(__fsword_t type)
 {
     constexpr std::array<__fsword_t, 12> kinds{
-        0x6969,              // NFS
-        0x517B,              // SMB
+        0x6969,                 // NFS
+        0x517B,                 // SMB
         __fsword_t(0xFF534D42), // CIFS
         __fsword_t(0xFE534D42), // SMB2
-        0x65735546,          // FUSE (sshfs, gvfs and the like)
-        0x01021997,          // 9P
-        0x00C36400,          // Ceph
-        0x5346414F,          // AFS
-        0x6B414653,          // kAFS
-        0x73757245,          // Coda
-        0x564C,              // NCP
-        0x47504653,          // GPFS
+        0x65735546,             // FUSE (sshfs, gvfs and the like)
+        0x01021997,             // 9P
+        0x00C36400,             // Ceph
+        0x5346414F,             // AFS
+        0x6B414653,             // kAFS
+        0x73757245,             // Coda
+        0x564C,                 // NCP
+        0x47504653,             // GPFS
     };
     return std::find(kinds.begin(), kinds.end(), type) != kinds.end();
 }

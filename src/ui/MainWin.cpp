@@ -425,8 +425,8 @@ QCoro::Task<> MainWin::IWNew_DropObject(FileHandle item)
     if (!co_await pictureModuleReady())
         co_return;
     // Read on a worker thread: a big PNG takes most of a second, and the window goes on.
-    QFuture<PictureIntake::StampedPreview> reading =
-        offThread<PictureIntake::StampedPreview>([item] { return PictureIntake::stampedImagePreview(item); });
+    QFuture<PictureIntake::StampedPreview> reading = offThread<PictureIntake::StampedPreview>(
+        [item, now = platform().system.currentTime()] { return PictureIntake::stampedImagePreview(item, now); });
     PictureIntake::StampedPreview read = co_await reading;
     // A later drop on the same target has taken over; what it reads is what counts.
     if (drop != m_imageDrops)

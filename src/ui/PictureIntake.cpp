@@ -4,9 +4,9 @@
 #include "artwork/PreviewGeometry.h"
 #include "platform/FileHandle.h"
 #include "platform/MissingObject.h"
-#include "platform/Platform.h"
 #include "platform/PictureModule.h"
-#include "platform/SystemInfo.h"
+
+#include <QDateTime>
 
 using namespace PreviewGeometry;
 
@@ -38,14 +38,14 @@ Picture imagePreview(const FileHandle& file)
     return makePicture(CurrentArtworkPreview::fitImage(*opened.picture));
 }
 
-StampedPreview stampedImagePreview(const FileHandle& file)
+StampedPreview stampedImagePreview(const FileHandle& file, const QDateTime& now)
 {
     // Times at least this old are past every file system's granularity (FAT's is two seconds).
     constexpr qint64 kSettled = 3;
     StampedPreview preview;
     preview.file = file;
     if (!file.isEmpty())
-        preview.stamp = file.settledStamp(platform().system.currentTime().addSecs(-kSettled));
+        preview.stamp = file.settledStamp(now.addSecs(-kSettled));
     preview.picture = imagePreview(file);
     if (!preview.picture)
         preview.stamp.clear();

@@ -6,6 +6,8 @@
 #include <QString>
 #include <optional>
 
+class QDateTime;
+
 // The pictures a drop makes from the dropped file. Nothing here touches a window, so the drop
 // handlers only decide what to show.
 namespace PictureIntake {
@@ -21,7 +23,8 @@ struct StampedPreview {
     FileHandle file;
     QByteArray stamp;
 };
-StampedPreview stampedImagePreview(const FileHandle& file);
+// now: the time the drop came, from the platform's clock.
+StampedPreview stampedImagePreview(const FileHandle& file, const QDateTime& now);
 // True when file is the one the preview was read from and it has not changed since, so reading
 // it again would only give the same preview.
 bool unchangedSince(const StampedPreview& preview, const FileHandle& file);
