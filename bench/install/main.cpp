@@ -1,5 +1,5 @@
-// Install benchmark (run by hand, not a test): one install of a 6000 x 4000 JPEG on a fresh
-// 10.8 demo volume at 2880 x 1800, from the click on SetButton until the job has closed, with
+// Install benchmark (run by hand, not a test): one install of a 6000 x 4000 JPEG, written a few
+// seconds before the first drop, on a fresh 10.8 demo volume at 2880 x 1800, from the click on SetButton until the job has closed, with
 // every pause taking no time (the virtual scheduler), against the same run's vips crop, resize
 // and JPEG save, tar -cf of the art file's entries and cp of the art file, interleaved and
 // alternating who goes first.
@@ -41,6 +41,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -49,6 +50,7 @@ constexpr QSize kPicture(6000, 4000);
 constexpr QSize kScreen(2880, 1800);
 constexpr int kDefaultRounds = 3;
 constexpr int kTarget = 90; // percent of vips + tar + cp
+constexpr auto kSettleTime = std::chrono::milliseconds(3500); // past the install's 3 s for a settled file
 
 // Seconds a command line takes; negative when it failed. QProcess starts it without copying
 // this process's page tables, which hold the window and big pictures; runChild's fork would
@@ -152,6 +154,10 @@ int main(int argc, char** argv)
     const QString picture = dir.filePath(QStringLiteral("photo.jpg"));
     if (!writePhotoJpeg(picture, kPicture, "bench-install"))
         return 0;
+    // A photo is dropped as it sits on a disk, written well before its drop: the install then
+    // trusts its unchanged stamp instead of reading it again. A file written within seconds of
+    // its drop is read again, which the check row would show.
+    const auto settled = std::chrono::steady_clock::now() + kSettleTime;
     const QString artFile = pristine(QStringLiteral("10.8")).systemPath(kArtFile);
     const Unpacked entries(artFile);
     if (!entries.isValid()) {
@@ -190,6 +196,7 @@ int main(int argc, char** argv)
                             {"fitting + encode / vips", {}},
                             {"repack / tar -cf", {}},
                             {"move / cp", {}}};
+    std::this_thread::sleep_until(settled);
     for (int round = 0; round < rounds; ++round) {
         std::printf("round %d of %d\n", round + 1, rounds);
         std::fflush(stdout);
