@@ -5,16 +5,14 @@
 #include "app/ArtworkLocations.h"
 #include "app/SystemCode.h"
 #include "app/StartupFailure.h"
+#include "platform/OffThread.h"
 #include "platform/Platform.h"
 #include "platform/Scheduler.h"
 #include "store/SubfolderDeleteLoop.h"
 
 #include <QCoro/QCoroFuture>
 #include <QPainter>
-#include <QPromise>
-#include <QThreadPool>
 #include <exception>
-#include <memory>
 
 using namespace std::chrono_literals;
 
@@ -42,18 +40,13 @@ QFuture<Preview> startPreview(const ArtworkLocations& locations)
     } catch (...) {
         return QtFuture::makeReadyFuture(Preview{{}, std::current_exception()});
     }
-    auto promise = std::make_shared<QPromise<Preview>>();
-    QFuture<Preview> future = promise->future();
-    promise->start();
-    QThreadPool::globalInstance()->start([promise, source = std::move(source)] {
+    return offThread<Preview>([source = std::move(source)] {
         try {
-            promise->addResult(Preview{previewOf(source), {}});
+            return Preview{previewOf(source), {}};
         } catch (...) {
-            promise->addResult(Preview{{}, std::current_exception()});
+            return Preview{{}, std::current_exception()};
         }
-        promise->finish();
     });
-    return future;
 }
 
 } // namespace

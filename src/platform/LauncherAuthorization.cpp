@@ -1,7 +1,5 @@
 #include "LauncherAuthorization.h"
 
-#include "Options.h"
-
 #include "privileged/launcher/LauncherProtocol.h"
 
 #include <QCoro/QCoroTimer>
@@ -11,6 +9,7 @@
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -21,6 +20,13 @@ extern char** environ;
 using namespace std::chrono_literals;
 
 namespace {
+
+// Root changes anything, and a volume whose root folder the user owns is the user's to change.
+bool changedWithoutElevation(const std::filesystem::path& root)
+{
+    struct stat info {};
+    return ::geteuid() == 0 || (::stat(root.c_str(), &info) == 0 && info.st_uid == ::getuid());
+}
 
 // pkexec's statuses for a dismissed dialog and for a refusal or a missing agent.
 constexpr int kElevatorCancelled = 126;
@@ -251,7 +257,7 @@ QCoro::Task<ExecuteResult> LauncherAuthorization::executeWithPrivileges(Authoriz
 {
     // pkexec starts its command in root's home, so a relative root would name another folder.
     const std::filesystem::path root = std::filesystem::absolute(m_root());
-    const bool elevated = !m_elevator.isEmpty() && !(m_ownedRunsDirectly && defaultElevation(root) == Elevation::None);
+    const bool elevated = !m_elevator.isEmpty() && !(m_ownedRunsDirectly && changedWithoutElevation(root));
     // Copied before the first wait: the caller's vector only has to live until then.
     std::vector<QByteArray> argv;
     if (elevated)

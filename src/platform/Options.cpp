@@ -8,7 +8,6 @@
 #include <cstdlib>
 #include <pwd.h>
 #include <string_view>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -58,16 +57,6 @@ std::optional<fs::path> rawValue(int argc, char** argv, std::string_view wanted)
 }
 
 } // namespace
-
-Elevation defaultElevation(const fs::path& root)
-{
-    struct stat info {};
-    if (::geteuid() == 0)
-        return Elevation::None;
-    if (::stat(root.c_str(), &info) == 0 && info.st_uid == ::getuid())
-        return Elevation::None;
-    return Elevation::Pkexec;
-}
 
 std::optional<Options> parseOptions(const QStringList& arguments, QString* error)
 {

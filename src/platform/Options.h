@@ -12,9 +12,6 @@ struct Options {
     bool homeGiven = false; // without --home each volume has a home folder of its own
 };
 
-// pkexec, unless the program runs as root or the user owns the root folder.
-Elevation defaultElevation(const std::filesystem::path& root);
-
 // Parses the arguments (argv[0] first); on an invalid argument returns empty and fills error.
 // Handles --help and --version by printing and exiting, as QCommandLineParser does.
 std::optional<Options> parseOptions(const QStringList& arguments, QString* error);

@@ -149,6 +149,16 @@ void checkNothingPrepared(JobWorld& world, const QString& unchanged, const QStri
 }
 
 // The staged file and the step's destination as the log spells them.
+// The job stopped before any password, telling the user to drop the picture again, since the
+// file no longer gives the preview shown; the system file is as it was.
+void checkRefusedAsNotShown(JobWorld& world, const QString& system, const QByteArray& before)
+{
+    QCOMPARE(world.platform().authorization.calls.size(), 0);
+    QCOMPARE(world.platform().dialogs.messages.size(), 1);
+    QVERIFY(world.platform().dialogs.messages.first().contains(QStringLiteral("drop the picture again")));
+    QCOMPARE(bytesOf(system), before);
+}
+
 QStringList imageStep(const JobWorld& world)
 {
     const Generation& g = world.generation();
@@ -779,10 +789,7 @@ private slots:
         world.clearLog();
 
         QVERIFY(world.click(window.SetButton()));
-        QCOMPARE(world.platform().authorization.calls.size(), 0);
-        QCOMPARE(world.platform().dialogs.messages.size(), 1);
-        QVERIFY(world.platform().dialogs.messages.first().contains(QStringLiteral("drop the picture again")));
-        QCOMPARE(bytesOf(system), before);
+        checkRefusedAsNotShown(world, system, before);
         checkClosedWindow(window);
     }
 
@@ -837,10 +844,7 @@ private slots:
             QCOMPARE(world.platform().authorization.calls.size(), 1);
             QVERIFY(bytesOf(system) != before);
         } else {
-            QCOMPARE(world.platform().authorization.calls.size(), 0);
-            QCOMPARE(world.platform().dialogs.messages.size(), 1);
-            QVERIFY(world.platform().dialogs.messages.first().contains(QStringLiteral("drop the picture again")));
-            QCOMPARE(bytesOf(system), before);
+            checkRefusedAsNotShown(world, system, before);
         }
     }
 
