@@ -20,6 +20,8 @@ struct State {
     std::optional<PictureModule::Failure> failure;
     std::optional<QFuture<bool>> loading;
     std::optional<QFuture<void>> warming;
+    // Something waits for the load: a drop, a job or a preview.
+    bool awaited = false;
 };
 
 State& state()
@@ -47,9 +49,12 @@ Loaded load(const std::filesystem::path& file)
 {
     if (file.empty())
         return {nullptr, PictureModule::Failure{kPictureModuleFile, QStringLiteral("the program's own folder is not known")}};
-    // Loaded whole and kept to itself: its libraries' names must not resolve anything the
-    // program loads later.
-    void* handle = ::dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
+    // Kept to itself: its libraries' names must not resolve anything the program loads later.
+    // The module is linked to bind all of its own references here, so a library that lacks one
+    // fails this load with the loader's message. The picture libraries below it bind their calls
+    // as they are first made, as they would in any program linked to them: binding the whole
+    // tree now costs a drop that waits for the load about a tenth of its wait.
+    void* handle = ::dlopen(file.c_str(), RTLD_LAZY | RTLD_LOCAL);
     if (!handle)
         return {nullptr, PictureModule::Failure{file, reasonWithoutFile(::dlerror(), file)}};
     const auto entry = reinterpret_cast<PictureCodecEntry>(::dlsym(handle, kPictureCodecEntry));
@@ -104,21 +109,28 @@ Begun begin(State& s)
         }
         promise->addResult(loaded.codec != nullptr);
         promise->finish();
-        // Only after the codec is handed out: a drop that came while the module loaded starts
-        // at once, alongside the warm-up, instead of after it.
-        if (loaded.codec)
+        // The warm-up is for drops still to come. A drop that waited for the load warms the
+        // library up itself, and a warm-up beside it would only take the processor from it.
+        bool awaited = false;
+        {
+            State& s = state();
+            const std::lock_guard lock(s.mutex);
+            awaited = s.awaited;
+        }
+        if (loaded.codec && !awaited)
             loaded.codec->warmUp();
         warming->finish();
     };
     return {*s.loading, work};
 }
 
-QFuture<bool> beginOnPool()
+QFuture<bool> beginOnPool(bool awaited)
 {
     State& s = state();
     Begun begun;
     {
         const std::lock_guard lock(s.mutex);
+        s.awaited = s.awaited || awaited;
         begun = begin(s);
     }
     if (begun.work)
@@ -137,12 +149,12 @@ std::filesystem::path PictureModule::besides(const std::filesystem::path& execut
 
 void PictureModule::startLoading()
 {
-    beginOnPool();
+    beginOnPool(false);
 }
 
 QFuture<bool> PictureModule::loaded()
 {
-    return beginOnPool();
+    return beginOnPool(true);
 }
 
 const PictureCodec* PictureModule::codec()
@@ -155,6 +167,7 @@ const PictureCodec* PictureModule::codec()
             return s.linked;
         if (s.codec)
             return s.codec;
+        s.awaited = true;
         begun = begin(s);
     }
     if (begun.work)
@@ -194,4 +207,5 @@ void PictureModule::resetForTesting()
     s.failure.reset();
     s.loading.reset();
     s.warming.reset();
+    s.awaited = false;
 }

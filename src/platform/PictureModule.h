@@ -26,7 +26,9 @@ public:
     // nothing once a load has started. Call it on the user-interface thread.
     static void startLoading();
     // Finishes when the load has ended (starting it if needed): true when the codec is ready.
-    // Already finished once loaded, so awaiting it then does not suspend.
+    // Already finished once loaded, so awaiting it then does not suspend. Asking for it, like
+    // asking for the codec, tells a running load that a picture waits, so that it hands the
+    // processor to that picture instead of warming the library up for later ones.
     static QFuture<bool> loaded();
     // The codec, or nullptr when the module could not be loaded. Waits for a load that runs, and
     // loads here and now when none has started; never call it from the worker threads' pool

@@ -71,6 +71,19 @@ private slots:
         QVERIFY(anyStartsWith(libraries, {QStringLiteral("libvips")}));
         QVERIFY(anyStartsWith(libraries, {QStringLiteral("libMagick++")}));
     }
+
+    // The program loads the module with the libraries' calls bound as they are made; the
+    // module's own references must still all be bound at the load, so that a library installed
+    // without one of them fails the load with a message instead of ending the program at a drop.
+    void theModuleIsBoundWhenLoaded()
+    {
+        QProcess readelf;
+        readelf.start(QStringLiteral("readelf"), {QStringLiteral("--dynamic"), QStringLiteral(SCENEVA_PICTURE_MODULE)});
+        QVERIFY(readelf.waitForFinished(30000));
+        QCOMPARE(readelf.exitCode(), 0);
+        const QString dynamic = QString::fromLocal8Bit(readelf.readAllStandardOutput());
+        QVERIFY2(dynamic.contains(QStringLiteral("BIND_NOW")), qPrintable(dynamic));
+    }
 };
 
 QTEST_GUILESS_MAIN(LinkedLibrariesTest)
