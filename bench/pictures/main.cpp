@@ -117,7 +117,7 @@ int job(const std::string& job, const std::string& in, const std::string& out)
         return preview && savePng(*preview, handle(out)) ? 0 : 1;
     }
     if (job == "logo") {
-        const auto logo = PictureIntake::newLogo(handle(in));
+        const auto logo = PictureIntake::newLogo(handle(in)).logo;
         return logo && savePng(*logo->logo, handle(out)) ? 0 : 1;
     }
     const QImage fitted = ScreenFitting::fitted(handle(in), kScreen);

@@ -126,7 +126,19 @@ OpenedPicture openPicture(const FileHandle& handle, const DrawPlan& plan)
     const Descriptor fd(handle.openForReading());
     if (fd.get() < 0)
         return {};
-    return codec->open(fd.get(), plan);
+    // ImageMagick is loaded only for the one kind of file that needs it.
+    const PhotoshopDecoder* photoshop = nullptr;
+    char head[8];
+    const ssize_t got = ::pread(fd.get(), head, sizeof head, 0);
+    if (got > 0 && sniffPictureFormat(QByteArray(head, got)) == PictureFormat::Photoshop) {
+        photoshop = PictureModule::photoshop();
+        if (!photoshop) {
+            OpenedPicture none;
+            none.readerMissing = true;
+            return none;
+        }
+    }
+    return codec->open(fd.get(), plan, photoshop);
 }
 
 Picture openPicture(const FileHandle& file)

@@ -35,6 +35,9 @@ using DrawPlan = std::function<std::optional<ScaledDraw>(QSize fullSize)>;
 struct OpenedPicture {
     Picture picture; // empty when the file cannot be read as a picture
     QSize fullSize;  // the size of the picture in the file
+    // The file is a Photoshop file and the Photoshop module could not be loaded
+    // (PictureModule::photoshopFailure says why): no fault of the file's.
+    bool readerMissing = false;
 };
 
 // Opens a JPEG, PNG, TIFF or Photoshop file (or another format Qt recognises) and draws it as the

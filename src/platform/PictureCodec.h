@@ -2,8 +2,10 @@
 
 #include "Picture.h"
 
-// What the picture module does: the readers and the writer that need libvips and ImageMagick,
-// which the program loads only once its window is up. Files come as open descriptors, so the
+class PhotoshopDecoder;
+
+// What the picture module does: the readers and the writer that need libvips, which the program
+// loads only once its window is up. Files come as open descriptors, so the
 // module never resolves a name.
 class PictureCodec {
 public:
@@ -14,8 +16,9 @@ public:
     // pay for starting the library's threads and paging in its decoders. Runs once, after
     // initialise, on the loading thread, while the codec may already be in use.
     virtual void warmUp() const = 0;
-    // Reads the picture in fd (from its start) as the plan says; see openPicture.
-    virtual OpenedPicture open(int fd, const DrawPlan& plan) const = 0;
+    // Reads the picture in fd (from its start) as the plan says; see openPicture. A Photoshop file
+    // is decoded by photoshop, and gives nothing without it.
+    virtual OpenedPicture open(int fd, const DrawPlan& plan, const PhotoshopDecoder* photoshop) const = 0;
     // Writes image as PNG into fd, an empty file open for writing; fd stays open.
     virtual bool savePng(const QImage& image, int fd) const = 0;
 };
@@ -23,5 +26,5 @@ public:
 // The module's one exported function, returning its codec. The number changes with the
 // interface, so a module from another build is refused instead of called wrongly.
 using PictureCodecEntry = const PictureCodec* (*)();
-inline constexpr char kPictureCodecEntry[] = "sceneva_picture_codec_2";
+inline constexpr char kPictureCodecEntry[] = "sceneva_picture_codec_3";
 inline constexpr char kPictureModuleFile[] = "sceneva-pictures.so";

@@ -1,5 +1,6 @@
 #include "PictureModule.h"
 
+#include "PhotoshopDecoder.h"
 #include "PictureCodec.h"
 #include "Platform.h"
 #include "SystemInfo.h"
@@ -30,11 +31,6 @@ State& state()
     return instance;
 }
 
-struct Loaded {
-    const PictureCodec* codec = nullptr;
-    std::optional<PictureModule::Failure> failure;
-};
-
 // The loader's message usually starts with the file's name, which the failure names already.
 QString reasonWithoutFile(const char* error, const std::filesystem::path& file)
 {
@@ -45,31 +41,66 @@ QString reasonWithoutFile(const char* error, const std::filesystem::path& file)
     return reason;
 }
 
-Loaded load(const std::filesystem::path& file)
+// A module's exported entry, or why there is none.
+struct Entry {
+    void* function = nullptr;
+    std::optional<PictureModule::Failure> failure;
+};
+
+Entry openModule(const std::filesystem::path& file, const char* fileName, const char* entryName)
 {
     if (file.empty())
-        return {nullptr, PictureModule::Failure{kPictureModuleFile, QStringLiteral("the program's own folder is not known")}};
+        return {nullptr, PictureModule::Failure{fileName, QStringLiteral("the program's own folder is not known")}};
     // Kept to itself: its libraries' names must not resolve anything the program loads later.
-    // The module is linked to bind all of its own references here, so a library that lacks one
+    // Each module is linked to bind all of its own references here, so a library that lacks one
     // fails this load with the loader's message. The picture libraries below it bind their calls
     // as they are first made, as they would in any program linked to them: binding the whole
     // tree now costs a drop that waits for the load about a tenth of its wait.
     void* handle = ::dlopen(file.c_str(), RTLD_LAZY | RTLD_LOCAL);
     if (!handle)
         return {nullptr, PictureModule::Failure{file, reasonWithoutFile(::dlerror(), file)}};
-    const auto entry = reinterpret_cast<PictureCodecEntry>(::dlsym(handle, kPictureCodecEntry));
-    if (!entry) {
+    void* function = ::dlsym(handle, entryName);
+    if (!function) {
         ::dlclose(handle);
         return {nullptr, PictureModule::Failure{file, QStringLiteral("it belongs to another version of Sceneva")}};
     }
-    const PictureCodec* codec = entry();
+    return {function, std::nullopt};
+}
+
+struct Loaded {
+    const PictureCodec* codec = nullptr;
+    std::optional<PictureModule::Failure> failure;
+};
+
+Loaded load(const std::filesystem::path& file)
+{
+    const Entry entry = openModule(file, kPictureModuleFile, kPictureCodecEntry);
+    if (!entry.function)
+        return {nullptr, entry.failure};
+    const PictureCodec* codec = reinterpret_cast<PictureCodecEntry>(entry.function)();
     codec->initialise();
     return {codec, std::nullopt};
 }
 
-std::filesystem::path moduleFile()
+std::filesystem::path besidesExecutable(const char* fileName)
 {
-    return PictureModule::besides(platform().system.executableFile().nativePath());
+    return PictureModule::besides(platform().system.executableFile().nativePath(), fileName);
+}
+
+// The Photoshop module: loaded at the first Photoshop file, on the thread that reads it, under a
+// lock of its own so that the picture module's state never waits for ImageMagick.
+struct PhotoshopState {
+    std::mutex mutex;
+    const PhotoshopDecoder* linked = nullptr;
+    bool tried = false;
+    const PhotoshopDecoder* decoder = nullptr;
+    std::optional<PictureModule::Failure> failure;
+};
+
+PhotoshopState& photoshopState()
+{
+    static PhotoshopState instance;
+    return instance;
 }
 
 // A load to begin: what it will answer, and the work to run once the state's lock is let go
@@ -85,7 +116,7 @@ Begun begin(State& s)
         return {QtFuture::makeReadyFuture(true), {}};
     if (s.loading)
         return {*s.loading, {}};
-    const std::filesystem::path file = moduleFile();
+    const std::filesystem::path file = besidesExecutable(kPictureModuleFile);
     // libvips loads optional modules of its own (HEIF, PDF, slides, ImageMagick once more) from
     // below VIPSHOME when it starts: several times the time and memory of the rest of its start,
     // for formats the program never reads, and code that a caller's environment could choose.
@@ -140,11 +171,11 @@ QFuture<bool> beginOnPool(bool awaited)
 
 } // namespace
 
-std::filesystem::path PictureModule::besides(const std::filesystem::path& executable)
+std::filesystem::path PictureModule::besides(const std::filesystem::path& executable, const char* fileName)
 {
     if (!executable.is_absolute())
         return {};
-    return executable.parent_path() / kPictureModuleFile;
+    return executable.parent_path() / fileName;
 }
 
 void PictureModule::startLoading()
@@ -184,6 +215,36 @@ std::optional<PictureModule::Failure> PictureModule::failure()
     return s.failure;
 }
 
+const PhotoshopDecoder* PictureModule::photoshop()
+{
+    PhotoshopState& s = photoshopState();
+    const std::lock_guard lock(s.mutex);
+    if (s.linked)
+        return s.linked;
+    if (!s.tried) {
+        s.tried = true;
+        const Entry entry = openModule(besidesExecutable(kPhotoshopModuleFile), kPhotoshopModuleFile, kPhotoshopDecoderEntry);
+        if (entry.function)
+            s.decoder = reinterpret_cast<PhotoshopDecoderEntry>(entry.function)();
+        s.failure = entry.failure;
+    }
+    return s.decoder;
+}
+
+std::optional<PictureModule::Failure> PictureModule::photoshopFailure()
+{
+    PhotoshopState& s = photoshopState();
+    const std::lock_guard lock(s.mutex);
+    return s.failure;
+}
+
+void PictureModule::linkPhotoshop(const PhotoshopDecoder* decoder)
+{
+    PhotoshopState& s = photoshopState();
+    const std::lock_guard lock(s.mutex);
+    s.linked = decoder;
+}
+
 void PictureModule::link(const PictureCodec* codec)
 {
     State& s = state();
@@ -208,4 +269,10 @@ void PictureModule::resetForTesting()
     s.loading.reset();
     s.warming.reset();
     s.awaited = false;
+    PhotoshopState& p = photoshopState();
+    const std::lock_guard photoshopLock(p.mutex);
+    p.linked = nullptr;
+    p.tried = false;
+    p.decoder = nullptr;
+    p.failure.reset();
 }

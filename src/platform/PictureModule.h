@@ -5,12 +5,14 @@
 #include <filesystem>
 #include <optional>
 
+class PhotoshopDecoder;
 class PictureCodec;
 
-// The picture module: the code that needs libvips and ImageMagick, kept out of the program's
-// executable because those libraries cost more start time and memory than the whole window,
-// and the start never needs them. It is loaded once per run, on a worker thread, from beside
-// the program's executable.
+// The picture modules: the code that needs libvips, and the Photoshop reader that needs
+// ImageMagick, kept out of the program's executable because those libraries cost more start time
+// and memory than the whole window, and the start never needs them. The picture module is loaded
+// once per run, on a worker thread, from beside the program's executable; the Photoshop module
+// only when a Photoshop file is read.
 class PictureModule {
 public:
     struct Failure {
@@ -18,9 +20,9 @@ public:
         QString reason;
     };
 
-    // Where the program looks for the module: beside its executable, never in a folder that the
+    // Where the program looks for a module: beside its executable, never in a folder that the
     // current directory or the environment chose. Empty for an executable without an absolute path.
-    static std::filesystem::path besides(const std::filesystem::path& executable);
+    static std::filesystem::path besides(const std::filesystem::path& executable, const char* fileName);
 
     // Starts loading the module beside the platform's executable, on a worker thread; does
     // nothing once a load has started. Call it on the user-interface thread.
@@ -37,9 +39,16 @@ public:
     // Why there is no codec; empty while it loads or once it is there.
     static std::optional<Failure> failure();
 
-    // A codec linked into the executable (tests, the fuzzer): used instead of any module.
+    // The Photoshop decoder, loaded from beside the executable at the first call, on the calling
+    // thread (one that may wait: never the user-interface thread); nullptr when it cannot be
+    // loaded, and photoshopFailure() then says why. A failed load is not tried again.
+    static const PhotoshopDecoder* photoshop();
+    static std::optional<Failure> photoshopFailure();
+
+    // A codec or decoder linked into the executable (tests, the fuzzer): used instead of any module.
     static void link(const PictureCodec* codec);
-    // Forgets the load and the linked codec, so that a test can load again from elsewhere. A
+    static void linkPhotoshop(const PhotoshopDecoder* decoder);
+    // Forgets the loads and what was linked, so that a test can load again from elsewhere. A
     // module once loaded stays mapped.
     static void resetForTesting();
 };

@@ -449,11 +449,17 @@ QCoro::Task<> MainWin::RoundRectangle2_DropObject(FileHandle item)
     showLoading(*this);
     if (!co_await pictureModuleReady())
         co_return;
-    QFuture<std::optional<PictureIntake::NewLogo>> reading =
-        offThread<std::optional<PictureIntake::NewLogo>>([item] { return PictureIntake::newLogo(item); });
-    const std::optional<PictureIntake::NewLogo> logo = co_await reading;
+    QFuture<PictureIntake::LogoRead> reading =
+        offThread<PictureIntake::LogoRead>([item] { return PictureIntake::newLogo(item); });
+    const PictureIntake::LogoRead read = co_await reading;
     if (drop != m_logoDrops)
         co_return;
+    // A file that may be sound but that the program cannot read says so, not that it is faulty.
+    if (read.readerMissing) {
+        co_await platform().dialogs.messageBox(PictureIntake::photoshopProblemText());
+        co_return;
+    }
+    const std::optional<PictureIntake::NewLogo>& logo = read.logo;
     if (!logo) {
         co_await platform().dialogs.messageBox(PictureIntake::refusalText(QStringLiteral("ERR#603")));
         co_return;

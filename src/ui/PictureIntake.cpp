@@ -58,7 +58,7 @@ bool unchangedSince(const StampedPreview& preview, const FileHandle& file)
            && file.stamp() == preview.stamp;
 }
 
-std::optional<NewLogo> newLogo(const FileHandle& file)
+LogoRead newLogo(const FileHandle& file)
 {
     // Only a larger logo is reduced; its alpha is scaled with it. Smaller and exact logos are
     // kept as they were read, with their own transparency.
@@ -68,10 +68,10 @@ std::optional<NewLogo> newLogo(const FileHandle& file)
         return ScaledDraw{QRect(QPoint(), full), reducedLogoSize(full)};
     });
     if (!opened.picture)
-        return std::nullopt;
+        return LogoRead{std::nullopt, opened.readerMissing};
     if (logoCase(opened.fullSize) == LogoCase::Exact)
-        return NewLogo{opened.picture, opened.picture};
-    return NewLogo{makePicture(CurrentArtworkPreview::framedLogo(*opened.picture)), opened.picture};
+        return LogoRead{NewLogo{opened.picture, opened.picture}};
+    return LogoRead{NewLogo{makePicture(CurrentArtworkPreview::framedLogo(*opened.picture)), opened.picture}};
 }
 
 QString refusalText(const QString& errorNumber)
@@ -80,14 +80,28 @@ QString refusalText(const QString& errorNumber)
            + QStringLiteral("The image can not be read.") + QStringLiteral("\n\n") + QStringLiteral("Try another image!");
 }
 
-QString moduleProblemText()
+namespace {
+
+QString problemText(const QString& what, const std::optional<PictureModule::Failure>& failure)
 {
-    const std::optional<PictureModule::Failure> failure = PictureModule::failure();
     const QString file = failure ? QString::fromLocal8Bit(failure->file.c_str()) : QString();
     const QString reason = failure ? failure->reason : QStringLiteral("unknown error");
-    return QStringLiteral("Sceneva cannot read pictures: its picture module could not be loaded.") + QStringLiteral("\n\n")
-           + file + QStringLiteral("\n") + reason + QStringLiteral("\n\n")
+    return what + QStringLiteral("\n\n") + file + QStringLiteral("\n") + reason + QStringLiteral("\n\n")
            + QStringLiteral("Install Sceneva again.");
+}
+
+} // namespace
+
+QString moduleProblemText()
+{
+    return problemText(QStringLiteral("Sceneva cannot read pictures: its picture module could not be loaded."),
+                       PictureModule::failure());
+}
+
+QString photoshopProblemText()
+{
+    return problemText(QStringLiteral("Sceneva cannot read Photoshop files: its Photoshop module could not be loaded."),
+                       PictureModule::photoshopFailure());
 }
 
 } // namespace PictureIntake

@@ -33,13 +33,18 @@ struct NewLogo {
     Picture backdrop; // what the logo canvas shows
     Picture logo;     // what the install job will write
 };
-// Empty when the file cannot be read as a picture.
-std::optional<NewLogo> newLogo(const FileHandle& file);
+struct LogoRead {
+    std::optional<NewLogo> logo; // none when the file cannot be read as a picture
+    bool readerMissing = false;  // because it is a Photoshop file and that module could not load
+};
+LogoRead newLogo(const FileHandle& file);
 
 // The refusal message of a drop target, "ERR#601" or "ERR#603".
 QString refusalText(const QString& errorNumber);
 
 // Why no picture can be read: the picture module that could not be loaded, and the reason.
 QString moduleProblemText();
+// Why no Photoshop file can be read: the same for the Photoshop module.
+QString photoshopProblemText();
 
 } // namespace PictureIntake

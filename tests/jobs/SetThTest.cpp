@@ -259,12 +259,12 @@ public:
     CountingCodec(const PictureCodec& real, std::filesystem::path watched) : m_real(real), m_watched(std::move(watched)) {}
     void initialise() const override { m_real.initialise(); }
     void warmUp() const override { m_real.warmUp(); }
-    OpenedPicture open(int fd, const DrawPlan& plan) const override
+    OpenedPicture open(int fd, const DrawPlan& plan, const PhotoshopDecoder* photoshop) const override
     {
         std::error_code error;
         if (std::filesystem::read_symlink("/proc/self/fd/" + std::to_string(fd), error) == m_watched)
             ++reads;
-        return m_real.open(fd, plan);
+        return m_real.open(fd, plan, photoshop);
     }
     bool savePng(const QImage& image, int fd) const override { return m_real.savePng(image, fd); }
 

@@ -1,5 +1,5 @@
 // What each built program loads before its main: the picture libraries only in the picture
-// module, and no Qt at all in the root-side launcher.
+// modules, and no Qt at all in the root-side launcher.
 
 #include <QProcess>
 #include <QTest>
@@ -62,23 +62,46 @@ private slots:
             QVERIFY2(!anyStartsWith(libraries, {QStringLiteral("libQt")}), qPrintable(libraries.join(u' ')));
     }
 
-    // The check above means something only if the module itself does link them.
-    void theModuleLinksThem()
+    // The check above means something only if the modules do link them; and each module links
+    // only its own, so that loading the picture module does not load ImageMagick as well.
+    void eachModuleLinksItsOwn_data()
     {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QStringList>("linked");
+        QTest::addColumn<QStringList>("notLinked");
+        QTest::newRow("picture module") << QStringLiteral(SCENEVA_PICTURE_MODULE) << QStringList{QStringLiteral("libvips")}
+                                        << QStringList{QStringLiteral("libMagick")};
+        QTest::newRow("Photoshop module") << QStringLiteral(SCENEVA_PHOTOSHOP_MODULE)
+                                          << QStringList{QStringLiteral("libMagick++")}
+                                          << QStringList{QStringLiteral("libvips"), QStringLiteral("libQt")};
+    }
+    void eachModuleLinksItsOwn()
+    {
+        QFETCH(QString, file);
+        QFETCH(QStringList, linked);
+        QFETCH(QStringList, notLinked);
         bool ok = false;
-        const QStringList libraries = loadedLibraries(QStringLiteral(SCENEVA_PICTURE_MODULE), &ok);
+        const QStringList libraries = loadedLibraries(file, &ok);
         QVERIFY(ok);
-        QVERIFY(anyStartsWith(libraries, {QStringLiteral("libvips")}));
-        QVERIFY(anyStartsWith(libraries, {QStringLiteral("libMagick++")}));
+        for (const QString& library : linked)
+            QVERIFY2(anyStartsWith(libraries, {library}), qPrintable(library));
+        QVERIFY2(!anyStartsWith(libraries, notLinked), qPrintable(libraries.join(u' ')));
     }
 
-    // The program loads the module with the libraries' calls bound as they are made; the
+    // The program loads the modules with the libraries' calls bound as they are made; each
     // module's own references must still all be bound at the load, so that a library installed
     // without one of them fails the load with a message instead of ending the program at a drop.
-    void theModuleIsBoundWhenLoaded()
+    void theModulesAreBoundWhenLoaded_data()
     {
+        QTest::addColumn<QString>("file");
+        QTest::newRow("picture module") << QStringLiteral(SCENEVA_PICTURE_MODULE);
+        QTest::newRow("Photoshop module") << QStringLiteral(SCENEVA_PHOTOSHOP_MODULE);
+    }
+    void theModulesAreBoundWhenLoaded()
+    {
+        QFETCH(QString, file);
         QProcess readelf;
-        readelf.start(QStringLiteral("readelf"), {QStringLiteral("--dynamic"), QStringLiteral(SCENEVA_PICTURE_MODULE)});
+        readelf.start(QStringLiteral("readelf"), {QStringLiteral("--dynamic"), file});
         QVERIFY(readelf.waitForFinished(30000));
         QCOMPARE(readelf.exitCode(), 0);
         const QString dynamic = QString::fromLocal8Bit(readelf.readAllStandardOutput());

@@ -20,6 +20,7 @@
 #include <QCoro/QCoroFuture>
 #include <QFile>
 #include <QLabel>
+#include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -77,6 +78,11 @@ private slots:
         image.fill(qRgb(30, 90, 200));
         m_jpeg = m_files.filePath(QStringLiteral("new.jpg"));
         QVERIFY(image.save(m_jpeg, "jpeg", 95));
+        // Qt writes no Photoshop files; ImageMagick's own tool does.
+        m_psd = m_files.filePath(QStringLiteral("logo.psd"));
+        QCOMPARE(QProcess::execute(QStringLiteral("convert"),
+                                   {QStringLiteral("-size"), QStringLiteral("600x400"), QStringLiteral("xc:rgb(200,30,90)"), m_psd}),
+                 0);
     }
 
     // First, while nothing has loaded the module: the window starts without the picture
@@ -109,6 +115,16 @@ private slots:
         QVERIFY(awaitTask(window->RoundRectangle2_DropObject(handleFor(m_jpeg))));
         QVERIFY(window->MyLogo);
         QCOMPARE(window->MyLogo->size(), QSize(90, 60));
+
+        // ImageMagick comes only with the first Photoshop file, through a module of its own.
+        QVERIFY(!mapped("libMagick"));
+        QVERIFY(awaitTask(window->RoundRectangle2_DropObject(handleFor(m_psd))));
+        QVERIFY(mapped("sceneva-photoshop.so"));
+        QVERIFY(mapped("libMagick"));
+        QVERIFY(!PictureModule::photoshopFailure());
+        QVERIFY(fixture.platform().dialogs.messages.isEmpty());
+        QCOMPARE(window->MyLogo->size(), QSize(90, 60));
+        QCOMPARE(window->MyLogo->pixel(45, 30), qRgb(200, 30, 90));
     }
 
     // The module's writer through the program's interface.
@@ -203,11 +219,52 @@ private slots:
         PictureModule::resetForTesting();
     }
 
+    // Without the Photoshop module, a Photoshop logo says which file is missing rather than
+    // that the picture is faulty, and changes nothing; every other picture still reads, and a
+    // faulty one is still called faulty.
+    void withoutThePhotoshopModuleAPhotoshopDropSaysSo()
+    {
+        QTemporaryDir copy;
+        const QString bundle = copy.filePath(QStringLiteral("Sceneva.app"));
+        QVERIFY(copyBuiltBundle(QFile::encodeName(bundle).toStdString()));
+        const QString module = bundle + QStringLiteral("/Contents/MacOS/sceneva-photoshop.so");
+        QVERIFY(QFile::remove(module));
+        PictureModule::resetForTesting();
+        UiFixture fixture(bundle + QStringLiteral("/Contents/MacOS/Sceneva"));
+        QVERIFY(fixture.isValid());
+        MainWin* window = fixture.openMainWin();
+        QVERIFY(window);
+        const QStringList& messages = fixture.platform().dialogs.messages;
+
+        QVERIFY(awaitTask(window->RoundRectangle2_DropObject(handleFor(m_jpeg))));
+        QVERIFY(messages.isEmpty());
+        const Picture jpegLogo = window->MyLogo;
+        QVERIFY(jpegLogo);
+
+        QVERIFY(awaitTask(window->RoundRectangle2_DropObject(handleFor(m_psd))));
+        QCOMPARE(messages.size(), 1);
+        QVERIFY2(messages.first().startsWith(QStringLiteral("Sceneva cannot read Photoshop files")), qPrintable(messages.first()));
+        QVERIFY2(messages.first().contains(module), qPrintable(messages.first()));
+        QCOMPARE(window->MyLogo, jpegLogo);
+        const std::optional<PictureModule::Failure> failure = PictureModule::photoshopFailure();
+        QVERIFY(failure);
+        QCOMPARE(QFile::decodeName(failure->file.c_str()), module);
+
+        const QString cut = m_files.filePath(QStringLiteral("cut.jpg"));
+        QVERIFY(writeFile(cut, bytesOf(m_jpeg).left(600)));
+        QVERIFY(awaitTask(window->RoundRectangle2_DropObject(handleFor(cut))));
+        QCOMPARE(messages.size(), 2);
+        QVERIFY2(messages.last().contains(QStringLiteral("ERR#603")), qPrintable(messages.last()));
+        QCOMPARE(window->MyLogo, jpegLogo);
+        PictureModule::resetForTesting();
+    }
+
 private:
     static QCoro::Task<bool> qCoroLoaded() { co_return co_await PictureModule::loaded(); }
 
     QTemporaryDir m_files;
     QString m_jpeg;
+    QString m_psd;
 };
 
 QTEST_MAIN(PictureModuleTest)

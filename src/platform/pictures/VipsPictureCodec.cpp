@@ -1,6 +1,7 @@
 #include "VipsPictureCodec.h"
 
-#include <Magick++.h>
+#include "platform/PhotoshopDecoder.h"
+
 #include <QFile>
 #include <QImageReader>
 #include <QtEndian>
@@ -33,24 +34,6 @@ void initialiseLibraries()
         // it would be a log the program does not keep.
         g_log_set_handler("VIPS", GLogLevelFlags(G_LOG_LEVEL_WARNING | G_LOG_LEVEL_MESSAGE),
                           [](const gchar*, GLogLevelFlags, const gchar*, gpointer) {}, nullptr);
-    });
-}
-
-// Only when the first Photoshop file comes: ImageMagick takes a while to start.
-void initialiseMagick()
-{
-    static std::once_flag once;
-    std::call_once(once, [] {
-        Magick::InitializeMagick(nullptr);
-        // Limits before the first read, so that a hostile header cannot make the reader
-        // allocate or spill to disk. Q16 keeps 8 bytes a pixel. The system's policy may lower
-        // them further.
-        Magick::ResourceLimits::width(kMaxPictureSide);
-        Magick::ResourceLimits::height(kMaxPictureSide);
-        Magick::ResourceLimits::area(kMaxPicturePixels);
-        Magick::ResourceLimits::memory(kMaxPicturePixels * 8);
-        Magick::ResourceLimits::map(kMaxPicturePixels * 8);
-        Magick::ResourceLimits::disk(0);
     });
 }
 
@@ -300,11 +283,11 @@ bool supportedPhotoshop(const PhotoshopHeader& header)
     return mode && (header.depth == 8 || header.depth == 16);
 }
 
-OpenedPicture openPhotoshop(int fd, const DrawPlan& plan)
+OpenedPicture openPhotoshop(int fd, const DrawPlan& plan, const PhotoshopDecoder* photoshop)
 {
     OpenedPicture opened;
     const std::optional<PhotoshopHeader> header = readPhotoshopHeader(fd);
-    if (!header || !supportedPhotoshop(*header) || !withinPictureLimit(header->size))
+    if (!photoshop || !header || !supportedPhotoshop(*header) || !withinPictureLimit(header->size))
         return opened;
     opened.fullSize = header->size;
     struct stat info {};
@@ -313,26 +296,13 @@ OpenedPicture openPhotoshop(int fd, const DrawPlan& plan)
     const QByteArray data = readAt(fd, 0, info.st_size);
     if (data.size() != info.st_size)
         return opened;
-
-    initialiseMagick();
-    Magick::Image image;
-    image.quiet(true);
-    // The first image of a Photoshop file is its composite; the layers are never needed.
-    image.subImage(0);
-    image.subRange(1);
-    image.magick("PSD");
-    image.read(Magick::Blob(data.constData(), size_t(data.size())));
-    if (QSize(int(image.columns()), int(image.rows())) != header->size)
+    const int width = header->size.width();
+    const int height = header->size.height();
+    QByteArray pixels(qsizetype(width) * height * 4, Qt::Uninitialized);
+    if (!photoshop->decode(data.constData(), size_t(data.size()), width, height,
+                           reinterpret_cast<unsigned char*>(pixels.data())))
         return {};
-    image.colorSpace(Magick::sRGBColorspace);
-    image.depth(8);
-    Magick::Blob pixels;
-    image.magick("RGBA");
-    image.write(&pixels);
-    if (pixels.length() != size_t(header->size.width()) * header->size.height() * 4)
-        return {};
-    vips::VImage decoded = vips::VImage::new_from_memory(const_cast<void*>(pixels.data()), pixels.length(),
-                                                         header->size.width(), header->size.height(), 4,
+    vips::VImage decoded = vips::VImage::new_from_memory(pixels.data(), size_t(pixels.size()), width, height, 4,
                                                          VIPS_FORMAT_UCHAR);
     // Only pictures with a transparent pixel keep their alpha band.
     if (decoded.extract_band(3).min() >= 255)
@@ -366,7 +336,7 @@ void VipsPictureCodec::warmUp() const
     }
 }
 
-OpenedPicture VipsPictureCodec::open(int fd, const DrawPlan& plan) const
+OpenedPicture VipsPictureCodec::open(int fd, const DrawPlan& plan, const PhotoshopDecoder* photoshop) const
 {
     initialiseLibraries();
     const std::optional<PictureFormat> format = sniffPictureFormat(readAt(fd, 0, 8));
@@ -374,13 +344,11 @@ OpenedPicture VipsPictureCodec::open(int fd, const DrawPlan& plan) const
         if (!format)
             return openWithQt(fd, {}, plan);
         if (*format == PictureFormat::Photoshop)
-            return openPhotoshop(fd, plan);
+            return openPhotoshop(fd, plan, photoshop);
         if (*format == PictureFormat::Tiff)
             return openWithQt(fd, "tiff", plan);
         return openWithVips(fd, *format, plan);
     } catch (const vips::VError&) {
-        return {};
-    } catch (const Magick::Exception&) {
         return {};
     } catch (const std::bad_alloc&) {
         return {};

@@ -3,11 +3,11 @@
 #include "platform/PictureCodec.h"
 
 // The picture module's codec: libvips reads JPEG and PNG, writes PNG and does the scaling; Qt
-// reads TIFF; ImageMagick reads Photoshop, with its resource limits set before the first read.
+// reads TIFF; the Photoshop module it is given reads Photoshop.
 class VipsPictureCodec : public PictureCodec {
 public:
     void initialise() const override;
     void warmUp() const override;
-    OpenedPicture open(int fd, const DrawPlan& plan) const override;
+    OpenedPicture open(int fd, const DrawPlan& plan, const PhotoshopDecoder* photoshop) const override;
     bool savePng(const QImage& image, int fd) const override;
 };
