@@ -64,6 +64,37 @@ QString zlibFile()
     return QFile::decodeName(info.dli_fname);
 }
 
+// A copy of the built bundle without one of its modules.
+struct BundleWithout {
+    explicit BundleWithout(const QString& moduleFile)
+    {
+        const QString bundle = copy.filePath(QStringLiteral("Sceneva.app"));
+        module = bundle + QStringLiteral("/Contents/MacOS/") + moduleFile;
+        executable = bundle + QStringLiteral("/Contents/MacOS/Sceneva");
+        copied = copyBuiltBundle(QFile::encodeName(bundle).toStdString()) && QFile::remove(module);
+    }
+    bool isValid() const { return copied; }
+
+    QTemporaryDir copy;
+    QString module;
+    QString executable;
+    bool copied = false;
+};
+
+// The program as started from such a copy, with nothing loaded before; the next test starts
+// afresh as well.
+struct StartedWithout {
+    explicit StartedWithout(const QString& moduleFile)
+        : bundle(moduleFile), fixture((PictureModule::resetForTesting(), bundle.executable))
+    {
+    }
+    ~StartedWithout() { PictureModule::resetForTesting(); }
+    bool isValid() const { return bundle.isValid() && fixture.isValid(); }
+
+    BundleWithout bundle;
+    UiFixture fixture;
+};
+
 } // namespace
 
 class PictureModuleTest : public QObject {
@@ -184,14 +215,10 @@ private slots:
     // missing, and change nothing.
     void withoutTheModuleDropsAndJobsSaySo()
     {
-        QTemporaryDir copy;
-        const QString bundle = copy.filePath(QStringLiteral("Sceneva.app"));
-        QVERIFY(copyBuiltBundle(QFile::encodeName(bundle).toStdString()));
-        const QString module = bundle + QStringLiteral("/Contents/MacOS/sceneva-pictures.so");
-        QVERIFY(QFile::remove(module));
-        PictureModule::resetForTesting();
-        UiFixture fixture(bundle + QStringLiteral("/Contents/MacOS/Sceneva"));
-        QVERIFY(fixture.isValid());
+        StartedWithout started(QStringLiteral("sceneva-pictures.so"));
+        QVERIFY(started.isValid());
+        UiFixture& fixture = started.fixture;
+        const QString& module = started.bundle.module;
         MainWin* window = fixture.openMainWin();
         QVERIFY(window);
         QVERIFY(window->IWCur()->picture());
@@ -216,7 +243,6 @@ private slots:
         QCOMPARE(messages.size(), 3);
         QCOMPARE(messages.last(), messages.first());
         QVERIFY(!LoginWindowPreview::openWindow());
-        PictureModule::resetForTesting();
     }
 
     // Without the Photoshop module, a Photoshop logo says which file is missing rather than
@@ -224,14 +250,10 @@ private slots:
     // faulty one is still called faulty.
     void withoutThePhotoshopModuleAPhotoshopDropSaysSo()
     {
-        QTemporaryDir copy;
-        const QString bundle = copy.filePath(QStringLiteral("Sceneva.app"));
-        QVERIFY(copyBuiltBundle(QFile::encodeName(bundle).toStdString()));
-        const QString module = bundle + QStringLiteral("/Contents/MacOS/sceneva-photoshop.so");
-        QVERIFY(QFile::remove(module));
-        PictureModule::resetForTesting();
-        UiFixture fixture(bundle + QStringLiteral("/Contents/MacOS/Sceneva"));
-        QVERIFY(fixture.isValid());
+        StartedWithout started(QStringLiteral("sceneva-photoshop.so"));
+        QVERIFY(started.isValid());
+        UiFixture& fixture = started.fixture;
+        const QString& module = started.bundle.module;
         MainWin* window = fixture.openMainWin();
         QVERIFY(window);
         const QStringList& messages = fixture.platform().dialogs.messages;
@@ -256,7 +278,6 @@ private slots:
         QCOMPARE(messages.size(), 2);
         QVERIFY2(messages.last().contains(QStringLiteral("ERR#603")), qPrintable(messages.last()));
         QCOMPARE(window->MyLogo, jpegLogo);
-        PictureModule::resetForTesting();
     }
 
 private:
