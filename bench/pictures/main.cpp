@@ -13,6 +13,7 @@
 #include "platform/FileHandle.h"
 #include "platform/HostPlatform.h"
 #include "platform/Picture.h"
+#include "platform/PictureCodec.h"
 #include "platform/PictureModule.h"
 #include "ui/PictureIntake.h"
 
@@ -80,17 +81,22 @@ FileHandle handle(const std::string& path)
 int job(const std::string& job, const std::string& in, const std::string& out);
 
 // The child side: one job of the program, timed from inside, then exit. The picture module is
-// loaded from the build's bundle before the clock starts, as it is in a program that has been
-// running for a moment; only "first-drop" starts the load as the open sequence's end does and
-// drops at once, waiting for the load as a drop that comes that early does.
+// loaded from the build's bundle and warmed up before the clock starts, as it is in a program
+// that has been running for a moment; only "first-drop" starts the load as the open sequence's
+// end does and drops at once, waiting for the load as a drop that comes that early does.
 int child(const std::string& name, const std::string& in, const std::string& out)
 {
     HostOptions options;
     options.executable = SCENEVA_EXECUTABLE;
     const HostPlatform platform(options);
     const bool firstDrop = name == "first-drop";
-    if (!firstDrop && !PictureModule::codec())
-        return 1;
+    if (!firstDrop) {
+        // Asked for here, the module skips its own warm-up, as it does for a drop that waits.
+        const PictureCodec* codec = PictureModule::codec();
+        if (!codec)
+            return 1;
+        codec->warmUp();
+    }
     const auto start = std::chrono::steady_clock::now();
     if (firstDrop) {
         PictureModule::startLoading();
