@@ -92,7 +92,7 @@ std::filesystem::path besidesExecutable(const char* fileName)
 struct PhotoshopState {
     std::mutex mutex;
     const PhotoshopDecoder* linked = nullptr;
-    bool tried = false;
+    // Once tried, one of the two is set: a failed load is not tried again.
     const PhotoshopDecoder* decoder = nullptr;
     std::optional<PictureModule::Failure> failure;
 };
@@ -132,22 +132,18 @@ Begun begin(State& s)
     warming->start();
     auto work = [promise, warming, file] {
         const Loaded loaded = load(file);
+        bool awaited = false;
         {
             State& s = state();
             const std::lock_guard lock(s.mutex);
             s.codec = loaded.codec;
             s.failure = loaded.failure;
+            awaited = s.awaited;
         }
         promise->addResult(loaded.codec != nullptr);
         promise->finish();
         // The warm-up is for drops still to come. A drop that waited for the load warms the
         // library up itself, and a warm-up beside it would only take the processor from it.
-        bool awaited = false;
-        {
-            State& s = state();
-            const std::lock_guard lock(s.mutex);
-            awaited = s.awaited;
-        }
         if (loaded.codec && !awaited)
             loaded.codec->warmUp();
         warming->finish();
@@ -221,8 +217,7 @@ const PhotoshopDecoder* PictureModule::photoshop()
     const std::lock_guard lock(s.mutex);
     if (s.linked)
         return s.linked;
-    if (!s.tried) {
-        s.tried = true;
+    if (!s.decoder && !s.failure) {
         const Entry entry = openModule(besidesExecutable(kPhotoshopModuleFile), kPhotoshopModuleFile, kPhotoshopDecoderEntry);
         if (entry.function)
             s.decoder = reinterpret_cast<PhotoshopDecoderEntry>(entry.function)();
@@ -272,7 +267,6 @@ void PictureModule::resetForTesting()
     PhotoshopState& p = photoshopState();
     const std::lock_guard photoshopLock(p.mutex);
     p.linked = nullptr;
-    p.tried = false;
     p.decoder = nullptr;
     p.failure.reset();
 }

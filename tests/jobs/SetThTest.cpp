@@ -148,7 +148,6 @@ void checkNothingPrepared(JobWorld& world, const QString& unchanged, const QStri
     QCOMPARE(bytesOf(system), before);
 }
 
-// The staged file and the step's destination as the log spells them.
 // The job stopped before any password, telling the user to drop the picture again, since the
 // file no longer gives the preview shown; the system file is as it was.
 void checkRefusedAsNotShown(JobWorld& world, const QString& system, const QByteArray& before)
@@ -159,6 +158,7 @@ void checkRefusedAsNotShown(JobWorld& world, const QString& system, const QByteA
     QCOMPARE(bytesOf(system), before);
 }
 
+// The staged file and the step's destination as the log spells them.
 QStringList imageStep(const JobWorld& world)
 {
     const Generation& g = world.generation();
@@ -441,6 +441,10 @@ private slots:
              convertedPicture({QStringLiteral("-size"), QStringLiteral("150x100"), QStringLiteral("gradient:navy-orange")},
                               QStringLiteral("psd")),
              reduced, false},
+            {"Photoshop with alpha", "logo.psd",
+             convertedPicture({QStringLiteral("-size"), QStringLiteral("150x100"), QStringLiteral("gradient:navy-none")},
+                              QStringLiteral("psd")),
+             reduced, true},
         };
         for (const QString& version : kVersions) {
             for (const Kind& kind : kinds) {

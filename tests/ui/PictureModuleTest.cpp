@@ -81,17 +81,20 @@ struct BundleWithout {
     bool copied = false;
 };
 
+// Forgets the modules loaded so far when made, and what was loaded meanwhile when gone.
+struct ModulesForgotten {
+    ModulesForgotten() { PictureModule::resetForTesting(); }
+    ~ModulesForgotten() { PictureModule::resetForTesting(); }
+};
+
 // The program as started from such a copy, with nothing loaded before; the next test starts
 // afresh as well.
 struct StartedWithout {
-    explicit StartedWithout(const QString& moduleFile)
-        : bundle(moduleFile), fixture((PictureModule::resetForTesting(), bundle.executable))
-    {
-    }
-    ~StartedWithout() { PictureModule::resetForTesting(); }
+    explicit StartedWithout(const QString& moduleFile) : bundle(moduleFile), fixture(bundle.executable) {}
     bool isValid() const { return bundle.isValid() && fixture.isValid(); }
 
     BundleWithout bundle;
+    ModulesForgotten forgotten;
     UiFixture fixture;
 };
 
