@@ -1,5 +1,6 @@
 #include "VipsPictureCodec.h"
 
+#include "JpegReader.h"
 #include "platform/PhotoshopDecoder.h"
 
 #include <QFile>
@@ -53,6 +54,14 @@ QByteArray readAt(int fd, qint64 offset, qint64 length)
     return bytes;
 }
 
+// zlib's fastest level with libpng's adaptive row filters. On a screen-sized photograph this writes
+// a file a third to a half smaller than libvips's default (level 6, no filters), in 55-80% of the
+// time. Only flat synthetic pictures take longer, and they are quick anyway.
+vips::VOption* pngOptions()
+{
+    return vips::VImage::option()->set("compression", 1)->set("filter", VIPS_FOREIGN_PNG_FILTER_ALL);
+}
+
 // A vips image in sRGB with 8 bits a band, three bands or four with alpha.
 vips::VImage toSrgb(vips::VImage image)
 {
@@ -98,33 +107,46 @@ vips::VImage decodedForScaling(const vips::VImage& region, QSize drawn)
     return decoded;
 }
 
-// Whole-picture coordinates of the plan, mapped onto a picture decoded at decodedSize.
-QImage drawPlanned(vips::VImage image, QSize fullSize, const ScaledDraw& draw)
+// The part of a picture decoded at decoded size that the plan draws, in decoded pixels; empty
+// when the plan covers none of the picture. The plan is in whole-picture coordinates.
+QRect decodedRegion(QSize decoded, QSize fullSize, const ScaledDraw& draw)
 {
-    image = toSrgb(image);
-    const double sx = double(image.width()) / fullSize.width();
-    const double sy = double(image.height()) / fullSize.height();
     const QRect covered = draw.source.intersected(QRect(QPoint(), fullSize));
+    if (covered.isEmpty())
+        return {};
+    const double sx = double(decoded.width()) / fullSize.width();
+    const double sy = double(decoded.height()) / fullSize.height();
+    const int left = std::clamp(int(std::lround(covered.x() * sx)), 0, decoded.width() - 1);
+    const int top = std::clamp(int(std::lround(covered.y() * sy)), 0, decoded.height() - 1);
+    const int right = std::clamp(int(std::lround((covered.x() + covered.width()) * sx)), left + 1, decoded.width());
+    const int bottom = std::clamp(int(std::lround((covered.y() + covered.height()) * sy)), top + 1, decoded.height());
+    return QRect(left, top, right - left, bottom - top);
+}
+
+QImage transparent(QSize size)
+{
+    QImage empty(size, QImage::Format_ARGB32);
+    empty.fill(Qt::transparent);
+    return empty;
+}
+
+// Draws region, the part decodedRegion chose of a picture decoded at decoded size, as the plan
+// says.
+QImage drawRegion(vips::VImage region, QSize decoded, QSize fullSize, const ScaledDraw& draw)
+{
+    vips::VImage image = decodedForScaling(toSrgb(region), draw.size);
+    const double sx = double(decoded.width()) / fullSize.width();
+    const double sy = double(decoded.height()) / fullSize.height();
     const double hscale = double(draw.size.width()) / (draw.source.width() * sx);
     const double vscale = double(draw.size.height()) / (draw.source.height() * sy);
     const bool alpha = image.bands() == 4;
-    if (covered.isEmpty()) {
-        QImage empty(draw.size, QImage::Format_ARGB32);
-        empty.fill(Qt::transparent);
-        return empty;
-    }
-    const int left = std::clamp(int(std::lround(covered.x() * sx)), 0, image.width() - 1);
-    const int top = std::clamp(int(std::lround(covered.y() * sy)), 0, image.height() - 1);
-    const int right = std::clamp(int(std::lround((covered.x() + covered.width()) * sx)), left + 1, image.width());
-    const int bottom = std::clamp(int(std::lround((covered.y() + covered.height()) * sy)), top + 1, image.height());
-    image = image.extract_area(left, top, right - left, bottom - top);
-    image = decodedForScaling(image, draw.size);
     if (alpha)
         image = image.premultiply();
     if (hscale != 1.0 || vscale != 1.0)
         image = image.resize(hscale, vips::VImage::option()->set("vscale", vscale)->set("kernel", VIPS_KERNEL_LANCZOS3));
     if (alpha)
         image = image.unpremultiply();
+    const QRect covered = draw.source.intersected(QRect(QPoint(), fullSize));
     const int dx = int(std::lround((covered.x() - draw.source.x()) * double(draw.size.width()) / draw.source.width()));
     const int dy = int(std::lround((covered.y() - draw.source.y()) * double(draw.size.height()) / draw.source.height()));
     const bool fills = dx == 0 && dy == 0 && image.width() >= draw.size.width() && image.height() >= draw.size.height();
@@ -133,6 +155,18 @@ QImage drawPlanned(vips::VImage image, QSize fullSize, const ScaledDraw& draw)
     image = image.embed(dx, dy, draw.size.width(), draw.size.height(),
                         vips::VImage::option()->set("extend", VIPS_EXTEND_BACKGROUND)->set("background", std::vector<double>{0}));
     return toQImage(image.cast(VIPS_FORMAT_UCHAR));
+}
+
+// The whole picture, decoded at some size, drawn as the plan says.
+QImage drawPlanned(vips::VImage image, QSize fullSize, const ScaledDraw& draw)
+{
+    image = toSrgb(image);
+    const QSize decoded(image.width(), image.height());
+    const QRect region = decodedRegion(decoded, fullSize, draw);
+    if (region.isEmpty())
+        return transparent(draw.size);
+    return drawRegion(image.extract_area(region.x(), region.y(), region.width(), region.height()), decoded, fullSize,
+                      draw);
 }
 
 vips::VImage loadFrom(int fd, int shrink)
@@ -185,6 +219,33 @@ OpenedPicture openWithVips(int fd, PictureFormat format, const DrawPlan& plan)
     if (shrink > 1)
         image = loadFrom(fd, shrink);
     opened.picture = makePicture(drawPlanned(image, opened.fullSize, *draw));
+    return opened;
+}
+
+// Only the part of the picture the plan draws is kept in memory as it is decoded.
+OpenedPicture openJpeg(int fd, const DrawPlan& plan)
+{
+    JpegReader reader(fd);
+    if (!reader.plainColours())
+        return openWithVips(fd, PictureFormat::Jpeg, plan);
+    OpenedPicture opened;
+    opened.fullSize = reader.size();
+    if (!withinPictureLimit(opened.fullSize))
+        return opened;
+    const std::optional<ScaledDraw> draw = plan ? plan(opened.fullSize) : std::nullopt;
+    if (!draw) {
+        const vips::VImage image = reader.decode(1, QRect(QPoint(), opened.fullSize));
+        opened.picture = makePicture(toQImage(toSrgb(image)));
+        return opened;
+    }
+    const int shrink = jpegShrink(opened.fullSize, *draw);
+    const QSize decoded = reader.decodedSize(shrink);
+    const QRect region = decodedRegion(decoded, opened.fullSize, *draw);
+    if (region.isEmpty()) {
+        opened.picture = makePicture(transparent(draw->size));
+        return opened;
+    }
+    opened.picture = makePicture(drawRegion(reader.decode(shrink, region), decoded, opened.fullSize, *draw));
     return opened;
 }
 
@@ -329,7 +390,7 @@ void VipsPictureCodec::warmUp() const
         vips_area_unref(VIPS_AREA(jpeg));
         const vips::VImage smaller = decoded.resize(0.5, vips::VImage::option()->set("kernel", VIPS_KERNEL_LANCZOS3));
         QByteArray keeper;
-        VipsBlob* png = fromQImage(toQImage(smaller.cast(VIPS_FORMAT_UCHAR)), keeper).pngsave_buffer();
+        VipsBlob* png = fromQImage(toQImage(smaller.cast(VIPS_FORMAT_UCHAR)), keeper).pngsave_buffer(pngOptions());
         vips_area_unref(VIPS_AREA(png));
     } catch (const vips::VError&) {
         // Only the first drop is slower then.
@@ -347,6 +408,8 @@ OpenedPicture VipsPictureCodec::open(int fd, const DrawPlan& plan, const Photosh
             return openPhotoshop(fd, plan, photoshop);
         if (*format == PictureFormat::Tiff)
             return openWithQt(fd, "tiff", plan);
+        if (*format == PictureFormat::Jpeg)
+            return openJpeg(fd, plan);
         return openWithVips(fd, *format, plan);
     } catch (const vips::VError&) {
         return {};
@@ -363,7 +426,7 @@ bool VipsPictureCodec::savePng(const QImage& image, int fd) const
     try {
         QByteArray keeper;
         vips::VTarget target = vips::VTarget::new_to_descriptor(fd);
-        fromQImage(image, keeper).pngsave_target(target);
+        fromQImage(image, keeper).pngsave_target(target, pngOptions());
         return true;
     } catch (const vips::VError&) {
         return false;

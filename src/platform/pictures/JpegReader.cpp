@@ -1,0 +1,228 @@
+#include "JpegReader.h"
+
+#include <cerrno>
+#include <csetjmp>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <unistd.h>
+// jpeglib.h needs FILE and size_t declared before it.
+#include <jpeglib.h>
+#include <jerror.h>
+
+namespace {
+
+// Large enough that libjpeg-turbo's fast Huffman decoder, which wants up to 5 KB at hand, runs
+// for all but a sliver of each block.
+constexpr size_t kBlockBytes = 256 * 1024;
+
+// libjpeg reports errors through a callback that must not return; it jumps back into the one
+// frame that called libjpeg. Those frames (below) hold nothing that needs destroying.
+struct ErrorManager {
+    jpeg_error_mgr pub;
+    std::jmp_buf jump;
+    char message[JMSG_LENGTH_MAX];
+};
+
+[[noreturn]] void jumpOnError(j_common_ptr info)
+{
+    auto* error = reinterpret_cast<ErrorManager*>(info->err);
+    (*info->err->format_message)(info, error->message);
+    std::longjmp(error->jump, 1);
+}
+
+// Warnings (corrupt data that libjpeg reads past) are not reported: the program keeps no log,
+// and such files are read as far as they go, as libvips reads them.
+void ignoreMessage(j_common_ptr, int) {}
+
+struct FileSource {
+    jpeg_source_mgr pub;
+    int fd;
+    off_t offset; // of the next byte to read; pread leaves the descriptor's own position alone
+    JOCTET* block;
+};
+
+void startSource(j_decompress_ptr) {}
+void endSource(j_decompress_ptr) {}
+
+boolean fillBlock(j_decompress_ptr info)
+{
+    auto* source = reinterpret_cast<FileSource*>(info->src);
+    ssize_t got;
+    do {
+        got = ::pread(source->fd, source->block, kBlockBytes, source->offset);
+    } while (got < 0 && errno == EINTR);
+    if (got <= 0) {
+        // libjpeg's own sources make up an end marker here and only warn; a cut-off file must
+        // be refused instead.
+        info->err->msg_code = got == 0 ? JERR_INPUT_EOF : JERR_FILE_READ;
+        (*info->err->error_exit)(reinterpret_cast<j_common_ptr>(info));
+    }
+    source->offset += got;
+    source->pub.next_input_byte = source->block;
+    source->pub.bytes_in_buffer = size_t(got);
+    return TRUE;
+}
+
+void skipBytes(j_decompress_ptr info, long count)
+{
+    if (count <= 0)
+        return;
+    auto* source = reinterpret_cast<FileSource*>(info->src);
+    if (size_t(count) <= source->pub.bytes_in_buffer) {
+        source->pub.next_input_byte += count;
+        source->pub.bytes_in_buffer -= size_t(count);
+        return;
+    }
+    // Past what is buffered: the next fill starts beyond it, and finds the end if it is past that.
+    source->offset += off_t(size_t(count) - source->pub.bytes_in_buffer);
+    source->pub.next_input_byte = nullptr;
+    source->pub.bytes_in_buffer = 0;
+}
+
+} // namespace
+
+struct JpegReader::State {
+    jpeg_decompress_struct info{};
+    ErrorManager error{};
+    FileSource source{};
+    std::unique_ptr<JOCTET[]> block = std::make_unique<JOCTET[]>(kBlockBytes);
+    bool created = false;
+    bool decoded = false;
+
+    State() = default;
+    State(const State&) = delete;
+    State& operator=(const State&) = delete;
+    ~State()
+    {
+        if (created)
+            jpeg_destroy_decompress(&info);
+    }
+
+    [[noreturn]] void fail() const { throw vips::VError(std::string("JPEG: ") + error.message); }
+};
+
+namespace {
+
+// Each libjpeg call that may fail, in a frame of its own holding nothing to destroy. False when
+// libjpeg gave an error.
+bool create(jpeg_decompress_struct& info, ErrorManager& error)
+{
+    info.err = jpeg_std_error(&error.pub);
+    error.pub.error_exit = jumpOnError;
+    error.pub.emit_message = ignoreMessage;
+    if (setjmp(error.jump))
+        return false;
+    jpeg_create_decompress(&info);
+    return true;
+}
+
+bool readHeader(jpeg_decompress_struct& info, ErrorManager& error)
+{
+    if (setjmp(error.jump))
+        return false;
+    return jpeg_read_header(&info, TRUE) == JPEG_HEADER_OK;
+}
+
+bool outputSize(jpeg_decompress_struct& info, ErrorManager& error, int shrink)
+{
+    if (setjmp(error.jump))
+        return false;
+    info.scale_num = 1;
+    info.scale_denom = unsigned(shrink);
+    jpeg_calc_output_dimensions(&info);
+    return true;
+}
+
+// Decodes every row, keeping the columns [left, left + width) of rows [top, top + height) in
+// out, bands bytes a pixel, rows packed. row holds one whole decoded row.
+bool decodeRows(jpeg_decompress_struct& info, ErrorManager& error, int shrink, QRect region, int bands, JSAMPLE* row,
+                unsigned char* out)
+{
+    if (setjmp(error.jump))
+        return false;
+    info.scale_num = 1;
+    info.scale_denom = unsigned(shrink);
+    info.out_color_space = bands == 1 ? JCS_GRAYSCALE : JCS_RGB;
+    jpeg_start_decompress(&info);
+    const size_t kept = size_t(region.width()) * bands;
+    while (info.output_scanline < info.output_height) {
+        const int y = int(info.output_scanline);
+        JSAMPROW rows[] = {row};
+        if (jpeg_read_scanlines(&info, rows, 1) != 1) {
+            std::snprintf(error.message, sizeof error.message, "row %d could not be read", y);
+            return false;
+        }
+        if (y >= region.top() && y <= region.bottom())
+            std::memcpy(out + size_t(y - region.top()) * kept, row + size_t(region.left()) * bands, kept);
+    }
+    jpeg_finish_decompress(&info);
+    return true;
+}
+
+} // namespace
+
+JpegReader::JpegReader(int fd)
+    : m_state(std::make_unique<State>())
+{
+    State& s = *m_state;
+    if (!create(s.info, s.error))
+        s.fail();
+    s.created = true;
+    s.source.pub.init_source = startSource;
+    s.source.pub.fill_input_buffer = fillBlock;
+    s.source.pub.skip_input_data = skipBytes;
+    s.source.pub.resync_to_restart = jpeg_resync_to_restart;
+    s.source.pub.term_source = endSource;
+    s.source.fd = fd;
+    s.source.block = s.block.get();
+    s.info.src = &s.source.pub;
+    if (!readHeader(s.info, s.error))
+        s.fail();
+}
+
+JpegReader::~JpegReader() = default;
+
+QSize JpegReader::size() const
+{
+    return QSize(int(m_state->info.image_width), int(m_state->info.image_height));
+}
+
+bool JpegReader::plainColours() const
+{
+    const J_COLOR_SPACE space = m_state->info.jpeg_color_space;
+    const int components = m_state->info.num_components;
+    return ((space == JCS_YCbCr || space == JCS_RGB) && components == 3)
+        || (space == JCS_GRAYSCALE && components == 1);
+}
+
+QSize JpegReader::decodedSize(int shrink) const
+{
+    if (!outputSize(m_state->info, m_state->error, shrink))
+        m_state->fail();
+    return QSize(int(m_state->info.output_width), int(m_state->info.output_height));
+}
+
+vips::VImage JpegReader::decode(int shrink, QRect region)
+{
+    State& s = *m_state;
+    if (s.decoded || !plainColours())
+        throw vips::VError("JPEG: not decoded here");
+    s.decoded = true;
+    const QSize decoded = decodedSize(shrink);
+    if (!QRect(QPoint(), decoded).contains(region) || region.isEmpty())
+        throw vips::VError("JPEG: a region outside the picture");
+    const int bands = s.info.jpeg_color_space == JCS_GRAYSCALE ? 1 : 3;
+    const size_t length = size_t(region.width()) * size_t(region.height()) * size_t(bands);
+    // libvips frees what it is handed with free().
+    std::unique_ptr<void, decltype(&std::free)> out(std::malloc(length), std::free);
+    std::unique_ptr<JSAMPLE[]> row(new (std::nothrow) JSAMPLE[size_t(decoded.width()) * bands]);
+    if (!out || !row)
+        throw std::bad_alloc();
+    if (!decodeRows(s.info, s.error, shrink, region, bands, row.get(), static_cast<unsigned char*>(out.get())))
+        s.fail();
+    vips::VImage image = vips::VImage::new_from_memory_steal(out.release(), length, region.width(), region.height(),
+                                                             bands, VIPS_FORMAT_UCHAR);
+    return image.copy(vips::VImage::option()->set(
+        "interpretation", bands == 1 ? VIPS_INTERPRETATION_B_W : VIPS_INTERPRETATION_sRGB));
+}
