@@ -12,13 +12,14 @@ source "$(dirname "$0")/fuzz-common.sh"
 fuzz_begin fuzz-pictures "${1:-20}"
 
 # shellcheck disable=SC2046
-flags=($(pkg-config --cflags --libs Qt6Gui vips-cpp Magick++))
+flags=($(pkg-config --cflags --libs Qt6Gui vips-cpp Magick++ libjpeg))
 echo "fuzz-pictures: building in $work"
 "$cxx" -std=c++20 -O1 -g -fPIC -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
   -DSCENEVA_FUZZ_MAX_PICTURE_PIXELS=4194304 -I "$top/src" \
   "$top/tests/platform/PictureDecoderFuzzer.cpp" "$top/src/platform/Picture.cpp" "$top/src/platform/PictureFormat.cpp" \
   "$top/src/platform/PictureModule.cpp" "$top/src/platform/Platform.cpp" "$top/src/platform/FileHandle.cpp" \
   "$top/src/platform/FileSystemSteps.cpp" "$top/src/platform/pictures/VipsPictureCodec.cpp" \
+  "$top/src/platform/pictures/JpegReader.cpp" \
   "$top/src/platform/pictures/MagickPhotoshopDecoder.cpp" "$top/src/platform/pictures/LinkedPictureCodec.cpp" \
   "$top/src/artwork/PreviewGeometry.cpp" \
   "${flags[@]}" -o "$work/fuzzer"
@@ -29,6 +30,8 @@ c="$work/corpus"
 convert -size 24x16 gradient:red-blue "$c/rgb.jpg"
 convert -size 24x16 gradient:red-blue -interlace JPEG "$c/progressive.jpg"
 convert -size 24x16 gradient:red-blue -colorspace CMYK "$c/cmyk.jpg"
+convert -size 24x16 gradient:white-black -colorspace Gray "$c/gray.jpg"
+convert -size 40x24 gradient:red-blue -define jpeg:restart-interval=1 "$c/restart.jpg"
 convert -size 24x16 gradient:none-green "$c/alpha.png"
 convert -seed 1 -size 40x120 xc: +noise Random "$c/noise.png"
 convert -size 24x16 gradient:white-black -depth 16 "$c/gray16.png"

@@ -1,5 +1,6 @@
 #include "JpegReader.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csetjmp>
 #include <cstdio>
@@ -200,7 +201,11 @@ QSize JpegReader::decodedSize(int shrink) const
 {
     if (!outputSize(m_state->info, m_state->error, shrink))
         m_state->fail();
-    return QSize(int(m_state->info.output_width), int(m_state->info.output_height));
+    // libjpeg rounds up, keeping a last column and row for the partial blocks at the edges;
+    // libvips drops them, and the program's pictures have always been drawn without them.
+    const QSize whole = size();
+    return QSize(std::max(1, std::min(int(m_state->info.output_width), whole.width() / shrink)),
+                 std::max(1, std::min(int(m_state->info.output_height), whole.height() / shrink)));
 }
 
 vips::VImage JpegReader::decode(int shrink, QRect region)
@@ -216,13 +221,13 @@ vips::VImage JpegReader::decode(int shrink, QRect region)
     const size_t length = size_t(region.width()) * size_t(region.height()) * size_t(bands);
     // libvips frees what it is handed with free().
     std::unique_ptr<void, decltype(&std::free)> out(std::malloc(length), std::free);
-    std::unique_ptr<JSAMPLE[]> row(new (std::nothrow) JSAMPLE[size_t(decoded.width()) * bands]);
+    std::unique_ptr<JSAMPLE[]> row(new (std::nothrow) JSAMPLE[size_t(s.info.output_width) * bands]);
     if (!out || !row)
         throw std::bad_alloc();
     if (!decodeRows(s.info, s.error, shrink, region, bands, row.get(), static_cast<unsigned char*>(out.get())))
         s.fail();
-    vips::VImage image = vips::VImage::new_from_memory_steal(out.release(), length, region.width(), region.height(),
-                                                             bands, VIPS_FORMAT_UCHAR);
-    return image.copy(vips::VImage::option()->set(
-        "interpretation", bands == 1 ? VIPS_INTERPRETATION_B_W : VIPS_INTERPRETATION_sRGB));
+    // Taken as sRGB with three bands and as grey with one. Left in memory as it is, and not
+    // wrapped in a copy, so that the scaling reads it there instead of copying it once more.
+    return vips::VImage::new_from_memory_steal(out.release(), length, region.width(), region.height(), bands,
+                                               VIPS_FORMAT_UCHAR);
 }

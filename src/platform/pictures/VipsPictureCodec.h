@@ -2,8 +2,8 @@
 
 #include "platform/PictureCodec.h"
 
-// The picture module's codec: libvips reads JPEG and PNG, writes PNG and does the scaling; Qt
-// reads TIFF; the Photoshop module it is given reads Photoshop.
+// The picture module's codec: libjpeg reads JPEG (libvips the CMYK ones), libvips reads PNG,
+// writes PNG and does the scaling; Qt reads TIFF; the Photoshop module it is given reads Photoshop.
 class VipsPictureCodec : public PictureCodec {
 public:
     void initialise() const override;
