@@ -87,7 +87,7 @@ struct JpegReader::State {
     jpeg_decompress_struct info{};
     ErrorManager error{};
     FileSource source{};
-    std::unique_ptr<JOCTET[]> block = std::make_unique<JOCTET[]>(kBlockBytes);
+    std::unique_ptr<JOCTET[]> block = std::make_unique_for_overwrite<JOCTET[]>(kBlockBytes);
     bool created = false;
     bool decoded = false;
 
@@ -122,7 +122,10 @@ bool readHeader(jpeg_decompress_struct& info, ErrorManager& error)
 {
     if (setjmp(error.jump))
         return false;
-    return jpeg_read_header(&info, TRUE) == JPEG_HEADER_OK;
+    if (jpeg_read_header(&info, TRUE) == JPEG_HEADER_OK)
+        return true;
+    std::snprintf(error.message, sizeof error.message, "tables but no picture");
+    return false;
 }
 
 bool outputSize(jpeg_decompress_struct& info, ErrorManager& error, int shrink)
