@@ -138,8 +138,8 @@ bool outputSize(jpeg_decompress_struct& info, ErrorManager& error, int shrink)
     return true;
 }
 
-// Decodes every row, keeping the columns [left, left + width) of rows [top, top + height) in
-// out, bands bytes a pixel, rows packed. row holds one whole decoded row.
+// Decodes every row, so that a cut below the region is found too, and keeps the region's part
+// of its rows in out: bands bytes a pixel, rows packed. row holds one whole decoded row.
 bool decodeRows(jpeg_decompress_struct& info, ErrorManager& error, int shrink, QRect region, int bands, JSAMPLE* row,
                 unsigned char* out)
 {
