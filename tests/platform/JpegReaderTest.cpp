@@ -241,21 +241,36 @@ private slots:
         ::close(fd);
     }
 
-    // CMYK is left to libvips, which converts its colours: a CMYK picture still opens in them.
-    void cmykJpegOpensInItsColours()
+    // Grey pictures come out as grey sRGB, and CMYK ones, left to libvips, in their colours.
+    void otherColourSpacesOpenInTheirColours_data()
     {
-        const std::vector<double> warm{200, 120, 60}, cool{60, 140, 200};
+        QTest::addColumn<QString>("space");
+        QTest::addColumn<QList<double>>("left");
+        QTest::addColumn<QList<double>>("right");
+        QTest::newRow("grey") << "b-w" << QList<double>{200, 200, 200} << QList<double>{40, 40, 40};
+        QTest::newRow("CMYK") << "cmyk" << QList<double>{200, 120, 60} << QList<double>{60, 140, 200};
+    }
+    void otherColourSpacesOpenInTheirColours()
+    {
+        QFETCH(QString, space);
+        QFETCH(QList<double>, left);
+        QFETCH(QList<double>, right);
+        const auto interpretation = VipsInterpretation(
+            vips_enum_from_nick("JpegReaderTest", VIPS_TYPE_INTERPRETATION, space.toLatin1().constData()));
         const vips::VImage half = vips::VImage::black(200, 300, vips::VImage::option()->set("bands", 3));
-        const vips::VImage source = (half + warm).join(half + cool, VIPS_DIRECTION_HORIZONTAL).cast(VIPS_FORMAT_UCHAR)
+        const std::vector<double> leftColour(left.begin(), left.end()), rightColour(right.begin(), right.end());
+        const vips::VImage source = (half + leftColour)
+                                        .join(half + rightColour, VIPS_DIRECTION_HORIZONTAL)
+                                        .cast(VIPS_FORMAT_UCHAR)
                                         .copy(vips::VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB));
-        const QString path = m_dir.filePath(QStringLiteral("cmyk.jpg"));
-        QVERIFY(writeFile(path, jpegOf(source.colourspace(VIPS_INTERPRETATION_CMYK), vips::VImage::option()->set("Q", 95))));
+        const QString path = m_dir.filePath(space + QStringLiteral(".jpg"));
+        QVERIFY(writeFile(path, jpegOf(source.colourspace(interpretation), vips::VImage::option()->set("Q", 95))));
         const OpenedPicture opened = openPicture(FileHandle(std::filesystem::path(path.toStdString())), [](QSize) {
             return std::optional<ScaledDraw>(ScaledDraw{QRect(0, 0, 400, 300), QSize(100, 75)});
         });
         QVERIFY(opened.picture);
         QCOMPARE(opened.fullSize, QSize(400, 300));
-        for (const auto& [x, colour] : {std::pair{20, warm}, std::pair{80, cool}}) {
+        for (const auto& [x, colour] : {std::pair{20, left}, std::pair{80, right}}) {
             const QRgb got = opened.picture->pixel(x, 37);
             QVERIFY2(std::abs(qRed(got) - colour[0]) <= 16 && std::abs(qGreen(got) - colour[1]) <= 16
                          && std::abs(qBlue(got) - colour[2]) <= 16,
