@@ -1,12 +1,11 @@
 #include "platform/FileHandle.h"
 #include "platform/Picture.h"
 #include "platform/pictures/JpegReader.h"
+#include "support/TestFiles.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace {
 
@@ -108,28 +107,17 @@ Decoded byVips(const QString& path, int shrink, QRect region)
     }
 }
 
-Decoded byReader(const QString& path, int shrink, QRect region)
+Decoded byReader(const QFile& file, int shrink, QRect region)
 {
-    const int fd = ::open(path.toUtf8().constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return {};
-    Decoded decoded;
     try {
-        JpegReader reader(fd);
+        JpegReader reader(file.handle());
         if (region.isNull())
             region = QRect(QPoint(), reader.decodedSize(shrink));
         const vips::VImage image = reader.decode(shrink, region);
-        decoded = {true, QSize(image.width(), image.height()), image.bands(), bytesOf(image)};
+        return {true, QSize(image.width(), image.height()), image.bands(), bytesOf(image)};
     } catch (const vips::VError&) {
+        return {};
     }
-    ::close(fd);
-    return decoded;
-}
-
-bool writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
 } // namespace
@@ -185,7 +173,9 @@ private slots:
         QFETCH(bool, libvipsDecides);
         const QString path = m_dir.filePath(QString::fromUtf8(QTest::currentDataTag()) + QStringLiteral(".jpg"));
         QVERIFY(writeFile(path, jpegFor(kind)));
-        const Decoded decoded = byReader(path, shrink, region);
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const Decoded decoded = byReader(file, shrink, region);
         QCOMPARE(decoded.read, !refused);
         if (!libvipsDecides)
             return;
@@ -199,72 +189,69 @@ private slots:
     // The header alone gives the size, and which files are left to libvips.
     void headerTellsSizeAndColours_data()
     {
-        QTest::addColumn<QString>("space");
+        QTest::addColumn<int>("interpretation");
         QTest::addColumn<bool>("plain");
-        QTest::newRow("sRGB") << "srgb" << true;
-        QTest::newRow("grey") << "b-w" << true;
-        QTest::newRow("CMYK") << "cmyk" << false;
+        QTest::newRow("sRGB") << int(VIPS_INTERPRETATION_sRGB) << true;
+        QTest::newRow("grey") << int(VIPS_INTERPRETATION_B_W) << true;
+        QTest::newRow("CMYK") << int(VIPS_INTERPRETATION_CMYK) << false;
     }
     void headerTellsSizeAndColours()
     {
-        QFETCH(QString, space);
+        QFETCH(int, interpretation);
         QFETCH(bool, plain);
-        const auto interpretation = VipsInterpretation(
-            vips_enum_from_nick("JpegReaderTest", VIPS_TYPE_INTERPRETATION, space.toLatin1().constData()));
         const QString path = m_dir.filePath(QStringLiteral("colours.jpg"));
-        QVERIFY(writeFile(path, jpegOf(photo(300, 201).colourspace(interpretation), vips::VImage::option())));
-        const int fd = ::open(path.toUtf8().constData(), O_RDONLY | O_CLOEXEC);
-        QVERIFY(fd >= 0);
-        JpegReader reader(fd);
+        QVERIFY(writeFile(path, jpegOf(photo(300, 201).colourspace(VipsInterpretation(interpretation)),
+                                       vips::VImage::option())));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        JpegReader reader(file.handle());
         QCOMPARE(reader.size(), QSize(300, 201));
         QCOMPARE(reader.plainColours(), plain);
         QCOMPARE(reader.decodedSize(8), QSize(37, 25)); // rounded down, as libvips reduces
         if (!plain)
             QVERIFY_THROWS_EXCEPTION(vips::VError, reader.decode(1, QRect(0, 0, 300, 201)));
-        ::close(fd);
     }
 
     void decodesOnceAndOnlyInside()
     {
         const QString path = m_dir.filePath(QStringLiteral("once.jpg"));
         QVERIFY(writeFile(path, jpegFor(QStringLiteral("4:2:0"))));
-        const int fd = ::open(path.toUtf8().constData(), O_RDONLY | O_CLOEXEC);
-        QVERIFY(fd >= 0);
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
         {
-            JpegReader outside(fd);
+            JpegReader outside(file.handle());
             // libjpeg decodes a 501st column for the partial blocks, but the picture has 500.
             QVERIFY_THROWS_EXCEPTION(vips::VError, outside.decode(2, QRect(400, 0, 101, 10)));
         }
-        JpegReader reader(fd);
+        JpegReader reader(file.handle());
         QCOMPARE(reader.decode(2, QRect(0, 0, 500, 333)).width(), 500);
         QVERIFY_THROWS_EXCEPTION(vips::VError, reader.decode(2, QRect(0, 0, 500, 333)));
-        ::close(fd);
     }
 
     // Grey pictures come out as grey sRGB, and CMYK ones, left to libvips, in their colours.
     void otherColourSpacesOpenInTheirColours_data()
     {
-        QTest::addColumn<QString>("space");
+        QTest::addColumn<int>("interpretation");
         QTest::addColumn<QList<double>>("left");
         QTest::addColumn<QList<double>>("right");
-        QTest::newRow("grey") << "b-w" << QList<double>{200, 200, 200} << QList<double>{40, 40, 40};
-        QTest::newRow("CMYK") << "cmyk" << QList<double>{200, 120, 60} << QList<double>{60, 140, 200};
+        QTest::newRow("grey") << int(VIPS_INTERPRETATION_B_W) << QList<double>{200, 200, 200} << QList<double>{40, 40, 40};
+        QTest::newRow("CMYK") << int(VIPS_INTERPRETATION_CMYK) << QList<double>{200, 120, 60}
+                              << QList<double>{60, 140, 200};
     }
     void otherColourSpacesOpenInTheirColours()
     {
-        QFETCH(QString, space);
+        QFETCH(int, interpretation);
         QFETCH(QList<double>, left);
         QFETCH(QList<double>, right);
-        const auto interpretation = VipsInterpretation(
-            vips_enum_from_nick("JpegReaderTest", VIPS_TYPE_INTERPRETATION, space.toLatin1().constData()));
         const vips::VImage half = vips::VImage::black(200, 300, vips::VImage::option()->set("bands", 3));
         const std::vector<double> leftColour(left.begin(), left.end()), rightColour(right.begin(), right.end());
         const vips::VImage source = (half + leftColour)
                                         .join(half + rightColour, VIPS_DIRECTION_HORIZONTAL)
                                         .cast(VIPS_FORMAT_UCHAR)
                                         .copy(vips::VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB));
-        const QString path = m_dir.filePath(space + QStringLiteral(".jpg"));
-        QVERIFY(writeFile(path, jpegOf(source.colourspace(interpretation), vips::VImage::option()->set("Q", 95))));
+        const QString path = m_dir.filePath(QString::fromUtf8(QTest::currentDataTag()) + QStringLiteral(".jpg"));
+        QVERIFY(writeFile(path, jpegOf(source.colourspace(VipsInterpretation(interpretation)),
+                                       vips::VImage::option()->set("Q", 95))));
         const OpenedPicture opened = openPicture(FileHandle(std::filesystem::path(path.toStdString())), [](QSize) {
             return std::optional<ScaledDraw>(ScaledDraw{QRect(0, 0, 400, 300), QSize(100, 75)});
         });

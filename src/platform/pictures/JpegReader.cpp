@@ -88,7 +88,6 @@ struct JpegReader::State {
     ErrorManager error{};
     FileSource source{};
     std::unique_ptr<JOCTET[]> block = std::make_unique_for_overwrite<JOCTET[]>(kBlockBytes);
-    bool created = false;
     bool decoded = false;
 
     State() = default;
@@ -96,7 +95,9 @@ struct JpegReader::State {
     State& operator=(const State&) = delete;
     ~State()
     {
-        if (created)
+        // libjpeg sets its memory manager last when it creates the object, so this tells
+        // whether there is anything to destroy.
+        if (info.mem)
             jpeg_destroy_decompress(&info);
     }
 
@@ -172,7 +173,6 @@ JpegReader::JpegReader(int fd)
     State& s = *m_state;
     if (!create(s.info, s.error))
         s.fail();
-    s.created = true;
     s.source.pub.init_source = startSource;
     s.source.pub.fill_input_buffer = fillBlock;
     s.source.pub.skip_input_data = skipBytes;
