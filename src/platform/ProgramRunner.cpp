@@ -1,14 +1,14 @@
 #include "ProgramRunner.h"
 
-#include <QCoreApplication>
+#include "UntilReadable.h"
+#include "UniqueFd.h"
+
 #include <QCoro/QCoroTimer>
-#include <QSocketNotifier>
 #include <QTimer>
 #include <array>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
-#include <coroutine>
 #include <csignal>
 #include <fcntl.h>
 #include <spawn.h>
@@ -80,23 +80,6 @@ void installSignalHandlers()
     (void)installed;
 }
 
-// Resumes the awaiting coroutine from the event loop once the process behind a pidfd has ended.
-// The notifier is gone by then, so nothing of it is touched from inside its own signal.
-struct ProcessEnd {
-    int pidfd;
-    bool await_ready() const noexcept { return false; }
-    void await_suspend(std::coroutine_handle<> handle) const
-    {
-        auto* notifier = new QSocketNotifier(qintptr(pidfd), QSocketNotifier::Read);
-        QObject::connect(notifier, &QSocketNotifier::activated, notifier, [notifier, handle] {
-            notifier->setEnabled(false);
-            notifier->deleteLater();
-            QMetaObject::invokeMethod(QCoreApplication::instance(), [handle] { handle.resume(); }, Qt::QueuedConnection);
-        });
-    }
-    void await_resume() const noexcept {}
-};
-
 // Started with its own process group, standard input and output on /dev/null (the output is not
 // read), standard error shared, and the signal state of a fresh program. 0 when it did not start.
 pid_t spawn(const QByteArray& program, const QList<QByteArray>& arguments)
@@ -133,10 +116,10 @@ pid_t spawn(const QByteArray& program, const QList<QByteArray>& arguments)
 // Waits for the child's end without blocking the event loop, and reaps it.
 QCoro::Task<> reaped(pid_t pid)
 {
-    const int pidfd = int(::syscall(SYS_pidfd_open, pid, 0));
-    if (pidfd >= 0) {
-        co_await ProcessEnd{pidfd};
-        ::close(pidfd);
+    // A pidfd becomes readable once the process behind it has ended.
+    const UniqueFd pidfd(int(::syscall(SYS_pidfd_open, pid, 0)));
+    if (pidfd.valid()) {
+        co_await untilReadable(pidfd.get());
     } else {
         // A kernel without pidfds: look again every few milliseconds.
         QTimer timer;

@@ -1,5 +1,5 @@
-// Repeating timers from both schedulers: the real one on Qt's clock, and the tests' virtual one,
-// which must tick in the same order relative to pauses as real time would.
+// Pauses and repeating timers from both schedulers: the real one on the system's clocks, and the
+// tests' virtual one, which must tick in the same order relative to pauses as real time would.
 
 #include "support/AwaitTask.h"
 #include "support/DrainEvents.h"
@@ -8,14 +8,101 @@
 #include "platform/QtScheduler.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QTest>
+#include <QDir>
+#include <chrono>
+#include <sys/resource.h>
+#include <vector>
 
 using namespace std::chrono_literals;
+
+namespace {
+
+qsizetype openDescriptors()
+{
+    return QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files | QDir::System | QDir::NoDotAndDotDot).size();
+}
+
+} // namespace
 
 class SchedulerTest : public QObject {
     Q_OBJECT
 
 private slots:
+    void realPauseLastsItsDuration_data()
+    {
+        QTest::addColumn<int>("milliseconds");
+        QTest::newRow("none") << 0;
+        QTest::newRow("one millisecond") << 1;
+        QTest::newRow("short") << 30;
+        QTest::newRow("longer than a second") << 1100;
+    }
+    void realPauseLastsItsDuration()
+    {
+        QFETCH(int, milliseconds);
+        QtScheduler scheduler;
+        const auto began = std::chrono::steady_clock::now();
+        QVERIFY(awaitTask(scheduler.pause(std::chrono::milliseconds(milliseconds))));
+        QVERIFY(std::chrono::steady_clock::now() - began >= std::chrono::milliseconds(milliseconds));
+    }
+
+    void realPausesEndInTheOrderTheyAreDue()
+    {
+        QtScheduler scheduler;
+        QList<int> ended;
+        auto pause = [&](int milliseconds) -> QCoro::Task<> {
+            co_await scheduler.pause(std::chrono::milliseconds(milliseconds));
+            ended << milliseconds;
+        };
+        auto all = [&]() -> QCoro::Task<> {
+            QCoro::Task<> longest = pause(90);
+            QCoro::Task<> shortest = pause(10);
+            QCoro::Task<> middle = pause(50);
+            co_await std::move(longest);
+            co_await std::move(shortest);
+            co_await std::move(middle);
+        };
+        QVERIFY(awaitTask(all()));
+        QCOMPARE(ended, (QList<int>{10, 50, 90}));
+    }
+
+    void aRealPauseKeepsTheEventLoopTurningAndLeavesNoDescriptor()
+    {
+        QtScheduler scheduler;
+        const qsizetype open = openDescriptors();
+        bool ranMeanwhile = false;
+        QTimer::singleShot(10, [&] { ranMeanwhile = true; });
+        QVERIFY(awaitTask(scheduler.pause(60ms)));
+        QVERIFY(ranMeanwhile);
+        QCOMPARE(openDescriptors(), open);
+    }
+
+    void aRealPauseWithoutDescriptorsLeftStillLastsItsDuration()
+    {
+        QtScheduler scheduler;
+        rlimit before{};
+        QVERIFY(::getrlimit(RLIMIT_NOFILE, &before) == 0);
+        // Every descriptor under a low limit taken, so the pause cannot have a timer of its own.
+        rlimit low = before;
+        low.rlim_cur = rlim_t(openDescriptors() + 16);
+        QVERIFY(::setrlimit(RLIMIT_NOFILE, &low) == 0);
+        std::vector<std::unique_ptr<QFile>> filling;
+        for (;;) {
+            auto file = std::make_unique<QFile>(QStringLiteral("/dev/null"));
+            if (!file->open(QIODevice::ReadOnly))
+                break;
+            filling.push_back(std::move(file));
+        }
+        const auto began = std::chrono::steady_clock::now();
+        const bool ended = awaitTask(scheduler.pause(40ms));
+        const auto lasted = std::chrono::steady_clock::now() - began;
+        filling.clear();
+        QVERIFY(::setrlimit(RLIMIT_NOFILE, &before) == 0);
+        QVERIFY(ended);
+        QVERIFY(lasted >= 40ms);
+    }
+
     void realTimerTicksUntilStopped()
     {
         QtScheduler scheduler;
