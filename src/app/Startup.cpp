@@ -6,6 +6,7 @@
 #include "platform/Platform.h"
 #include "platform/SystemInfo.h"
 #include "platform/VolumeHome.h"
+#include "ui/BuiltinPictures.h"
 #include "ui/FileTypes.h"
 #include "ui/MainWin.h"
 #include "ui/MenuBarStyle.h"
@@ -55,6 +56,8 @@ QString homeInUseProblem()
 
 void startProgram(StartChoice choice)
 {
+    // Read meanwhile on a worker: the window shows them as soon as it is made.
+    BuiltinPictures::startReading();
     // Before any menu bar exists, which asks the style for its overflow icon when it is made.
     QApplication::setStyle(new MenuBarStyle);
     SystemInfo& system = platform().system;
