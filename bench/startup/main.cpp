@@ -11,6 +11,7 @@
 // Prints the target and whether it was met; exits 0 whatever the figures (non-zero only when a
 // run could not be made at all).
 #include "app/Startup.h"
+#include "platform/FontConfigPreload.h"
 #include "platform/HostPlatform.h"
 #include "ui/Canvas.h"
 #include "ui/ImageWell.h"
@@ -65,6 +66,8 @@ private:
 int runSceneva(int argc, char** argv, const QString& root, const QString& home)
 {
     std::fprintf(stderr, "main %.1f\n", sinceSpawn());
+    // As the program's own main() does.
+    FontConfigPreload fonts;
     QApplication application(argc, argv);
     std::fprintf(stderr, "application %.1f\n", sinceSpawn());
     HostOptions options;
@@ -91,7 +94,9 @@ int runSceneva(int argc, char** argv, const QString& root, const QString& home)
         // leaves it; the close handler ends the program.
         QTimer::singleShot(0, window, [window] { window->close(); });
     });
-    return QApplication::exec();
+    const int code = QApplication::exec();
+    fonts.join();
+    return code;
 }
 
 // What a child printed on stdout and stderr: "name value" lines.

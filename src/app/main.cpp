@@ -1,13 +1,15 @@
 #include "Startup.h"
+#include "platform/FontConfigPreload.h"
 #include "platform/HostPlatform.h"
 #include "platform/Options.h"
 
 #include <QApplication>
 #include <cstdio>
 
-int main(int argc, char** argv)
+namespace {
+
+int run(int argc, char** argv)
 {
-    QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Sceneva"));
     QApplication::setApplicationVersion(QStringLiteral("%1.%2.%3")
                                             .arg(SCENEVA_VERSION_MAJOR)
@@ -25,4 +27,15 @@ int main(int argc, char** argv)
     const HostPlatform platform(options->host);
     startProgram({!options->rootGiven, !options->homeGiven});
     return QApplication::exec();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    FontConfigPreload fonts;
+    QApplication application(argc, argv);
+    const int code = run(argc, argv);
+    fonts.join();
+    return code;
 }

@@ -85,7 +85,7 @@ void BuiltinPictures::startReading()
         // The accessors find it missing too.
         return;
     }
-    for (const Slot slot : {NoIMGSlot, NoLGSlot, NoLG2Slot}) {
+    for (const Slot slot : {NoIMGSlot, NoLGSlot, NoLG2Slot, LogoSlot}) {
         if (pictureSlots()[slot] || readsInFlight()[slot].isValid())
             continue;
         // A read that fails there gives an empty picture, and the accessor reads again.
