@@ -14,9 +14,9 @@ public:
     static Picture Dravik_Logo16x16();
     static Picture AboutScenevaBG3_640x300_Lion2();
 
-    // Starts reading the pictures a start shows (NoIMG, NoLG, NoLG2) on a worker thread, so that
-    // the window finds them read while it is still being made. An accessor called before its
-    // read has ended waits for it; a read that failed is tried again there as usual.
+    // Starts reading the pictures a start shows (NoIMG, NoLG, NoLG2, Dravik_Logo16x16) on a worker
+    // thread, so that the window finds them read while it is still being made. An accessor called
+    // before its read has ended waits for it; a read that failed is tried again there as usual.
     static void startReading();
 
     // Empties every slot and forgets reads in flight, so that each test loads from the Resources
