@@ -4,7 +4,8 @@
 
 FontConfigPreload::FontConfigPreload()
     // fontconfig sets its configuration atomically: should Qt ask first, each reads one and the
-    // first one set stays.
+    // first one set stays. A read that fails here leaves Qt to read it itself, as it always did,
+    // and to report what it finds.
     : m_reader([] { FcInit(); })
 {
 }
