@@ -23,6 +23,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <functional>
@@ -42,7 +43,7 @@ struct Measure {
     double seconds = 0;
     long peakKiB = 0;
     double jobSeconds = 0; // ours only: the job inside the process, as a drop in the running program
-    double loadSeconds = 0; // ours, first drop only: of the job, the wait for the picture module
+    double loadSeconds = 0; // ours, first drop only: how long the picture module's load took
 };
 
 // Where a child of ours leaves the time its job took, without the process start-up.
@@ -80,10 +81,14 @@ FileHandle handle(const std::string& path)
 
 int job(const std::string& job, const std::string& in, const std::string& out);
 
+// When the first drop's load of the picture module ended, on the loader's thread.
+std::atomic<std::chrono::steady_clock::rep> loadEnded{0};
+
 // The child side: one job of the program, timed from inside, then exit. The picture module is
 // loaded from the build's bundle and warmed up before the clock starts, as it is in a program
 // that has been running for a moment; only "first-drop" starts the load as the open sequence's
-// end does and drops at once, waiting for the load as a drop that comes that early does.
+// end does and drops at once, as a drop that comes that early does: the drop reads its file
+// while the module loads, and waits for the module where it needs it.
 int child(const std::string& name, const std::string& in, const std::string& out)
 {
     HostOptions options;
@@ -98,18 +103,23 @@ int child(const std::string& name, const std::string& in, const std::string& out
         codec->warmUp();
     }
     const auto start = std::chrono::steady_clock::now();
+    QFuture<bool> loading;
     if (firstDrop) {
         PictureModule::startLoading();
-        if (!PictureModule::loaded().result())
-            return 1;
+        loading = PictureModule::loaded().then(QtFuture::Launch::Sync, [](bool ready) {
+            loadEnded = std::chrono::steady_clock::now().time_since_epoch().count();
+            return ready;
+        });
     }
-    const auto loaded = std::chrono::steady_clock::now();
     const int status = job(firstDrop ? "preview" : name, in, out);
     const auto end = std::chrono::steady_clock::now();
+    if (firstDrop && !loading.result())
+        return 1;
+    const std::chrono::steady_clock::time_point loaded{std::chrono::steady_clock::duration(loadEnded.load())};
     if (const char* file = std::getenv("SCENEVA_BENCH_JOB_TIME")) {
         if (FILE* f = std::fopen(file, "w")) {
             std::fprintf(f, "%.6f %.6f\n", std::chrono::duration<double>(end - start).count(),
-                         std::chrono::duration<double>(loaded - start).count());
+                         firstDrop ? std::chrono::duration<double>(loaded - start).count() : 0.0);
             std::fclose(f);
         }
     }
@@ -271,11 +281,11 @@ int main(int argc, char** argv)
     std::printf("\nfirst JPEG preview drop right after the open sequence, minus a later drop (ms): "
                 "%.1f / %.1f / %.1f (min / median / max); target <= %d ms: %s\n",
                 late.min, late.median, late.max, kFirstDropLateMs, late.median <= kFirstDropLateMs ? "met" : "MISSED");
-    // Most of that is the dynamic loader mapping the picture libraries, which no drop can avoid
-    // when it comes before the load has ended.
+    // Most of the load is the dynamic loader mapping the picture libraries. The drop decodes its
+    // JPEG meanwhile, and waits only for what is left of the load when it comes to draw.
     const Spread wait = spread(moduleWait);
-    std::printf("  of which the wait for the picture module to load (ms): %.1f / %.1f / %.1f\n", wait.min,
-                wait.median, wait.max);
+    std::printf("  the picture module's load, under way while the JPEG decodes (ms): %.1f / %.1f / %.1f\n",
+                wait.min, wait.median, wait.max);
 
     const double previewPeak = samples[0].oursPeak / 1024.0;
     std::printf("\npreview peak memory for the %.0f-megapixel JPEG: %.1f MiB (target < 64 MiB: %s)\n",

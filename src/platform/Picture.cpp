@@ -1,6 +1,8 @@
 #include "Picture.h"
 
+#include "DecodeGeometry.h"
 #include "FileHandle.h"
+#include "JpegReader.h"
 #include "MissingObject.h"
 #include "PictureCodec.h"
 #include "PictureModule.h"
@@ -107,6 +109,44 @@ bool jpegReachesItsEnd(QIODevice& file)
     return false;
 }
 
+// A JPEG in plain colours, decoded here, without the picture module, so that a drop that comes
+// while the module loads is decoded meanwhile; only the drawing waits for the module. None when
+// its colours are left to the module's reader.
+std::optional<OpenedPicture> openPlainJpeg(int fd, const DrawPlan& plan)
+{
+    try {
+        JpegReader reader(fd);
+        if (!reader.plainColours())
+            return std::nullopt;
+        OpenedPicture opened;
+        opened.fullSize = reader.size();
+        if (!withinPictureLimit(opened.fullSize))
+            return opened;
+        const std::optional<ScaledDraw> draw = plan ? plan(opened.fullSize) : std::nullopt;
+        const int shrink = draw ? DecodeGeometry::jpegShrink(opened.fullSize, *draw) : 1;
+        const QSize decoded = reader.decodedSize(shrink);
+        const QRect region = draw ? DecodeGeometry::decodedRegion(decoded, opened.fullSize, *draw)
+                                  : QRect(QPoint(), decoded);
+        if (region.isEmpty()) {
+            opened.picture = makePicture(DecodeGeometry::transparent(draw->size));
+            return opened;
+        }
+        DecodedRows rows = reader.decode(shrink, region);
+        const PictureCodec* codec = PictureModule::codec();
+        if (!codec)
+            return OpenedPicture{};
+        QImage drawn = codec->drawDecoded(std::move(rows), decoded, opened.fullSize, draw);
+        if (drawn.isNull())
+            return OpenedPicture{};
+        opened.picture = makePicture(std::move(drawn));
+        return opened;
+    } catch (const JpegReader::Error&) {
+        return OpenedPicture{};
+    } catch (const std::bad_alloc&) {
+        return OpenedPicture{};
+    }
+}
+
 } // namespace
 
 const QImage& requirePicture(const Picture& picture)
@@ -120,17 +160,23 @@ OpenedPicture openPicture(const FileHandle& handle, const DrawPlan& plan)
 {
     if (handle.isEmpty())
         throw MissingObject("an unresolved file was opened as a picture");
-    const PictureCodec* codec = PictureModule::codec();
-    if (!codec)
-        return {};
     const Descriptor fd(handle.openForReading());
     if (fd.get() < 0)
         return {};
-    // ImageMagick is loaded only for the one kind of file that needs it.
-    const PhotoshopDecoder* photoshop = nullptr;
     char head[8];
     const ssize_t got = ::pread(fd.get(), head, sizeof head, 0);
-    if (got > 0 && sniffPictureFormat(QByteArray(head, got)) == PictureFormat::Photoshop) {
+    const std::optional<PictureFormat> format =
+        got > 0 ? sniffPictureFormat(QByteArray(head, got)) : std::nullopt;
+    if (format == PictureFormat::Jpeg) {
+        if (std::optional<OpenedPicture> opened = openPlainJpeg(fd.get(), plan))
+            return std::move(*opened);
+    }
+    const PictureCodec* codec = PictureModule::codec();
+    if (!codec)
+        return {};
+    // ImageMagick is loaded only for the one kind of file that needs it.
+    const PhotoshopDecoder* photoshop = nullptr;
+    if (format == PictureFormat::Photoshop) {
         photoshop = PictureModule::photoshop();
         if (!photoshop) {
             OpenedPicture none;

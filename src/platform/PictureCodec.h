@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DecodedRows.h"
 #include "Picture.h"
 
 class PhotoshopDecoder;
@@ -17,8 +18,14 @@ public:
     // initialise, on the loading thread, while the codec may already be in use.
     virtual void warmUp() const = 0;
     // Reads the picture in fd (from its start) as the plan says; see openPicture. A Photoshop file
-    // is decoded by photoshop, and gives nothing without it.
+    // is decoded by photoshop, and gives nothing without it. A JPEG is read by libvips: the
+    // program decodes those in plain colours itself and hands them to drawDecoded.
     virtual OpenedPicture open(int fd, const DrawPlan& plan, const PhotoshopDecoder* photoshop) const = 0;
+    // Draws rows, the part DecodeGeometry::decodedRegion chose of a picture decoded at decoded
+    // size, as draw says; without a draw, rows are the whole picture at its full size and come
+    // back as they are. A null picture when it cannot.
+    virtual QImage drawDecoded(DecodedRows rows, QSize decoded, QSize fullSize,
+                               const std::optional<ScaledDraw>& draw) const = 0;
     // Writes image as PNG into fd, an empty file open for writing; fd stays open.
     virtual bool savePng(const QImage& image, int fd) const = 0;
 };
@@ -26,5 +33,5 @@ public:
 // The module's one exported function, returning its codec. The number changes with the
 // interface, so a module from another build is refused instead of called wrongly.
 using PictureCodecEntry = const PictureCodec* (*)();
-inline constexpr char kPictureCodecEntry[] = "sceneva_picture_codec_3";
+inline constexpr char kPictureCodecEntry[] = "sceneva_picture_codec_4";
 inline constexpr char kPictureModuleFile[] = "sceneva-pictures.so";

@@ -151,6 +151,18 @@ Begun begin(State& s)
     return {*s.loading, work};
 }
 
+// The load's own thread, not one of the workers' pool: a picture read on a worker waits for the
+// load, and with every worker waiting so, a load queued behind them would never start.
+QThreadPool& loader()
+{
+    static QThreadPool* const pool = [] {
+        static QThreadPool instance;
+        instance.setMaxThreadCount(1);
+        return &instance;
+    }();
+    return *pool;
+}
+
 QFuture<bool> beginOnPool(bool awaited)
 {
     State& s = state();
@@ -161,7 +173,7 @@ QFuture<bool> beginOnPool(bool awaited)
         begun = begin(s);
     }
     if (begun.work)
-        QThreadPool::globalInstance()->start(begun.work);
+        loader().start(begun.work);
     return begun.future;
 }
 

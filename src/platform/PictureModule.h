@@ -24,7 +24,7 @@ public:
     // current directory or the environment chose. Empty for an executable without an absolute path.
     static std::filesystem::path besides(const std::filesystem::path& executable, const char* fileName);
 
-    // Starts loading the module beside the platform's executable, on a worker thread; does
+    // Starts loading the module beside the platform's executable, on a thread of its own; does
     // nothing once a load has started. Call it on the user-interface thread.
     static void startLoading();
     // Finishes when the load has ended (starting it if needed): true when the codec is ready.
@@ -32,9 +32,9 @@ public:
     // asking for the codec, tells a running load that a picture waits, so that it hands the
     // processor to that picture instead of warming the library up for later ones.
     static QFuture<bool> loaded();
-    // The codec, or nullptr when the module could not be loaded. Waits for a load that runs, and
-    // loads here and now when none has started; never call it from the worker threads' pool
-    // before loaded() has finished.
+    // The codec, or nullptr when the module could not be loaded. Waits for a load that runs (the
+    // load has a thread of its own, so a worker may wait for it), and loads here and now when
+    // none has started.
     static const PictureCodec* codec();
     // Why there is no codec; empty while it loads or once it is there.
     static std::optional<Failure> failure();

@@ -317,15 +317,25 @@ QCoro::Task<> MainWin::AuthorizationShell1_DataAvailable()
 
 namespace {
 
-// The picture module loads once the open sequence has ended; a drop or job that comes earlier
-// waits for it here with the event loop turning. Without the module no picture can be read, and
-// the message says which file is missing.
+// The picture module loads once the open sequence has ended; a job that comes earlier waits for
+// it here with the event loop turning. Without the module no picture can be read, and the
+// message says which file is missing.
 QCoro::Task<bool> pictureModuleReady()
 {
     const bool ready = co_await PictureModule::loaded();
     if (!ready)
         co_await platform().dialogs.messageBox(PictureIntake::moduleProblemText());
     co_return ready;
+}
+
+// A drop reads its file at once, whether or not the picture module has loaded: a JPEG is decoded
+// while the module loads, and only its drawing waits for the module, on the worker. The load is
+// started here, on its own thread, for a drop that comes before the open sequence has ended, so
+// that it is not left to that worker to load after the decode. Afterwards pictureModuleReady()
+// no longer waits and only says whether the module is missing.
+void startModuleLoad()
+{
+    PictureModule::loaded();
 }
 
 } // namespace
@@ -422,12 +432,13 @@ QCoro::Task<> MainWin::IWNew_DropObject(FileHandle item)
     const quint64 drop = ++m_imageDrops;
     showLoading(*this);
     Pfad = item;
-    if (!co_await pictureModuleReady())
-        co_return;
+    startModuleLoad();
     // Read on a worker thread: a big PNG takes most of a second, and the window goes on.
     QFuture<PictureIntake::StampedPreview> reading = offThread<PictureIntake::StampedPreview>(
         [item, now = platform().system.currentTime()] { return PictureIntake::stampedImagePreview(item, now); });
     PictureIntake::StampedPreview read = co_await reading;
+    if (!co_await pictureModuleReady())
+        co_return;
     // A later drop on the same target has taken over; what it reads is what counts.
     if (drop != m_imageDrops)
         co_return;
@@ -447,11 +458,12 @@ QCoro::Task<> MainWin::RoundRectangle2_DropObject(FileHandle item)
     const Running running(this);
     const quint64 drop = ++m_logoDrops;
     showLoading(*this);
-    if (!co_await pictureModuleReady())
-        co_return;
+    startModuleLoad();
     QFuture<PictureIntake::LogoRead> reading =
         offThread<PictureIntake::LogoRead>([item] { return PictureIntake::newLogo(item); });
     const PictureIntake::LogoRead read = co_await reading;
+    if (!co_await pictureModuleReady())
+        co_return;
     if (drop != m_logoDrops)
         co_return;
     // A file that may be sound but that the program cannot read says so, not that it is faulty.

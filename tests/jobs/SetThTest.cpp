@@ -266,11 +266,31 @@ public:
             ++reads;
         return m_real.open(fd, plan, photoshop);
     }
+    // A JPEG that the program decoded itself comes here as pixels, while its file is still open:
+    // the reads here come one at a time, so the watched file is open only while it is read.
+    QImage drawDecoded(DecodedRows rows, QSize decoded, QSize fullSize,
+                       const std::optional<ScaledDraw>& draw) const override
+    {
+        if (watchedIsOpen())
+            ++reads;
+        return m_real.drawDecoded(std::move(rows), decoded, fullSize, draw);
+    }
     bool savePng(const QImage& image, int fd) const override { return m_real.savePng(image, fd); }
 
     mutable int reads = 0;
 
 private:
+    bool watchedIsOpen() const
+    {
+        std::error_code error;
+        for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd", error)) {
+            std::error_code unreadable;
+            if (std::filesystem::read_symlink(entry.path(), unreadable) == m_watched)
+                return true;
+        }
+        return false;
+    }
+
     const PictureCodec& m_real;
     std::filesystem::path m_watched;
 };

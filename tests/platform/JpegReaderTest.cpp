@@ -1,11 +1,15 @@
 #include "platform/FileHandle.h"
 #include "platform/Picture.h"
-#include "platform/pictures/JpegReader.h"
+#include "platform/JpegReader.h"
 #include "support/TestFiles.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+
+// GLib, under libvips, names a struct member "signals", which Qt defines as a keyword.
+#undef signals
+#include <vips/vips8>
 
 namespace {
 
@@ -113,9 +117,12 @@ Decoded byReader(const QFile& file, int shrink, QRect region)
         JpegReader reader(file.handle());
         if (region.isNull())
             region = QRect(QPoint(), reader.decodedSize(shrink));
-        const vips::VImage image = reader.decode(shrink, region);
-        return {true, QSize(image.width(), image.height()), image.bands(), bytesOf(image)};
-    } catch (const vips::VError&) {
+        const DecodedRows rows = reader.decode(shrink, region);
+        if (rows.length != size_t(rows.size.width()) * size_t(rows.size.height()) * size_t(rows.bands))
+            return {};
+        return {true, rows.size, rows.bands,
+                QByteArray(static_cast<const char*>(rows.pixels.get()), qsizetype(rows.length))};
+    } catch (const JpegReader::Error&) {
         return {};
     }
 }
@@ -209,7 +216,7 @@ private slots:
         QCOMPARE(reader.plainColours(), plain);
         QCOMPARE(reader.decodedSize(8), QSize(37, 25)); // rounded down, as libvips reduces
         if (!plain)
-            QVERIFY_THROWS_EXCEPTION(vips::VError, reader.decode(1, QRect(0, 0, 300, 201)));
+            QVERIFY_THROWS_EXCEPTION(JpegReader::Error, reader.decode(1, QRect(0, 0, 300, 201)));
     }
 
     void decodesOnceAndOnlyInside()
@@ -221,11 +228,11 @@ private slots:
         {
             JpegReader outside(file.handle());
             // libjpeg decodes a 501st column for the partial blocks, but the picture has 500.
-            QVERIFY_THROWS_EXCEPTION(vips::VError, outside.decode(2, QRect(400, 0, 101, 10)));
+            QVERIFY_THROWS_EXCEPTION(JpegReader::Error, outside.decode(2, QRect(400, 0, 101, 10)));
         }
         JpegReader reader(file.handle());
-        QCOMPARE(reader.decode(2, QRect(0, 0, 500, 333)).width(), 500);
-        QVERIFY_THROWS_EXCEPTION(vips::VError, reader.decode(2, QRect(0, 0, 500, 333)));
+        QCOMPARE(reader.decode(2, QRect(0, 0, 500, 333)).size, QSize(500, 333));
+        QVERIFY_THROWS_EXCEPTION(JpegReader::Error, reader.decode(2, QRect(0, 0, 500, 333)));
     }
 
     // Grey pictures come out as grey sRGB, and CMYK ones, left to libvips, in their colours.

@@ -1,6 +1,6 @@
 #include "VipsPictureCodec.h"
 
-#include "JpegReader.h"
+#include "platform/DecodeGeometry.h"
 #include "platform/PhotoshopDecoder.h"
 
 #include <QFile>
@@ -15,6 +15,8 @@
 #include <sys/stat.h>
 #include <mutex>
 #include <unistd.h>
+
+using namespace DecodeGeometry;
 
 namespace {
 
@@ -107,29 +109,6 @@ vips::VImage decodedForScaling(const vips::VImage& region, QSize drawn)
     return decoded;
 }
 
-// The part of a picture decoded at decoded size that the plan draws, in decoded pixels; empty
-// when the plan covers none of the picture. The plan is in whole-picture coordinates.
-QRect decodedRegion(QSize decoded, QSize fullSize, const ScaledDraw& draw)
-{
-    const QRect covered = draw.source.intersected(QRect(QPoint(), fullSize));
-    if (covered.isEmpty())
-        return {};
-    const double sx = double(decoded.width()) / fullSize.width();
-    const double sy = double(decoded.height()) / fullSize.height();
-    const int left = std::clamp(int(std::lround(covered.x() * sx)), 0, decoded.width() - 1);
-    const int top = std::clamp(int(std::lround(covered.y() * sy)), 0, decoded.height() - 1);
-    const int right = std::clamp(int(std::lround((covered.x() + covered.width()) * sx)), left + 1, decoded.width());
-    const int bottom = std::clamp(int(std::lround((covered.y() + covered.height()) * sy)), top + 1, decoded.height());
-    return QRect(left, top, right - left, bottom - top);
-}
-
-QImage transparent(QSize size)
-{
-    QImage empty(size, QImage::Format_ARGB32);
-    empty.fill(Qt::transparent);
-    return empty;
-}
-
 // Draws region, the part decodedRegion chose of a picture decoded at decoded size, as the plan
 // says.
 QImage drawRegion(vips::VImage region, QSize decoded, QSize fullSize, const ScaledDraw& draw)
@@ -189,20 +168,6 @@ vips::VImage loadFrom(int fd, int shrink)
     return image;
 }
 
-// The largest factor of JPEG's own downscaling that keeps the region at least at its drawn size.
-int jpegShrink(QSize fullSize, const ScaledDraw& draw)
-{
-    const double factor = std::min(double(draw.source.width()) / draw.size.width(),
-                                   double(draw.source.height()) / draw.size.height());
-    int shrink = 1;
-    while (shrink < 8 && shrink * 2 <= factor)
-        shrink *= 2;
-    // Each side must keep at least one pixel of the region.
-    while (shrink > 1 && (fullSize.width() / shrink < 1 || fullSize.height() / shrink < 1))
-        shrink /= 2;
-    return shrink;
-}
-
 OpenedPicture openWithVips(int fd, PictureFormat format, const DrawPlan& plan)
 {
     OpenedPicture opened;
@@ -219,33 +184,6 @@ OpenedPicture openWithVips(int fd, PictureFormat format, const DrawPlan& plan)
     if (shrink > 1)
         image = loadFrom(fd, shrink);
     opened.picture = makePicture(drawPlanned(image, opened.fullSize, *draw));
-    return opened;
-}
-
-// Only the part of the picture the plan draws is kept in memory as it is decoded.
-OpenedPicture openJpeg(int fd, const DrawPlan& plan)
-{
-    JpegReader reader(fd);
-    if (!reader.plainColours())
-        return openWithVips(fd, PictureFormat::Jpeg, plan);
-    OpenedPicture opened;
-    opened.fullSize = reader.size();
-    if (!withinPictureLimit(opened.fullSize))
-        return opened;
-    const std::optional<ScaledDraw> draw = plan ? plan(opened.fullSize) : std::nullopt;
-    if (!draw) {
-        const vips::VImage image = reader.decode(1, QRect(QPoint(), opened.fullSize));
-        opened.picture = makePicture(toQImage(toSrgb(image)));
-        return opened;
-    }
-    const int shrink = jpegShrink(opened.fullSize, *draw);
-    const QSize decoded = reader.decodedSize(shrink);
-    const QRect region = decodedRegion(decoded, opened.fullSize, *draw);
-    if (region.isEmpty()) {
-        opened.picture = makePicture(transparent(draw->size));
-        return opened;
-    }
-    opened.picture = makePicture(drawRegion(reader.decode(shrink, region), decoded, opened.fullSize, *draw));
     return opened;
 }
 
@@ -397,6 +335,25 @@ void VipsPictureCodec::warmUp() const
     }
 }
 
+QImage VipsPictureCodec::drawDecoded(DecodedRows rows, QSize decoded, QSize fullSize,
+                                     const std::optional<ScaledDraw>& draw) const
+{
+    initialiseLibraries();
+    try {
+        const size_t length = rows.length;
+        // Taken over as it is, not copied, so that the scaling reads it where it was decoded.
+        vips::VImage image = vips::VImage::new_from_memory_steal(rows.pixels.release(), length, rows.size.width(),
+                                                                 rows.size.height(), rows.bands, VIPS_FORMAT_UCHAR);
+        if (!draw)
+            return toQImage(toSrgb(image));
+        return drawRegion(image, decoded, fullSize, *draw);
+    } catch (const vips::VError&) {
+        return {};
+    } catch (const std::bad_alloc&) {
+        return {};
+    }
+}
+
 OpenedPicture VipsPictureCodec::open(int fd, const DrawPlan& plan, const PhotoshopDecoder* photoshop) const
 {
     initialiseLibraries();
@@ -408,8 +365,6 @@ OpenedPicture VipsPictureCodec::open(int fd, const DrawPlan& plan, const Photosh
             return openPhotoshop(fd, plan, photoshop);
         if (*format == PictureFormat::Tiff)
             return openWithQt(fd, "tiff", plan);
-        if (*format == PictureFormat::Jpeg)
-            return openJpeg(fd, plan);
         return openWithVips(fd, *format, plan);
     } catch (const vips::VError&) {
         return {};

@@ -2,12 +2,15 @@
 
 #include "platform/PictureCodec.h"
 
-// The picture module's codec: libjpeg reads JPEG (libvips the CMYK ones), libvips reads PNG,
-// writes PNG and does the scaling; Qt reads TIFF; the Photoshop module it is given reads Photoshop.
+// The picture module's codec: libvips reads PNG and the JPEGs the program leaves to it (CMYK),
+// writes PNG and does the scaling, also of the JPEGs the program decoded; Qt reads TIFF; the
+// Photoshop module it is given reads Photoshop.
 class VipsPictureCodec : public PictureCodec {
 public:
     void initialise() const override;
     void warmUp() const override;
     OpenedPicture open(int fd, const DrawPlan& plan, const PhotoshopDecoder* photoshop) const override;
+    QImage drawDecoded(DecodedRows rows, QSize decoded, QSize fullSize,
+                       const std::optional<ScaledDraw>& draw) const override;
     bool savePng(const QImage& image, int fd) const override;
 };

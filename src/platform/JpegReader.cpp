@@ -101,7 +101,7 @@ struct JpegReader::State {
             jpeg_destroy_decompress(&info);
     }
 
-    [[noreturn]] void fail() const { throw vips::VError(std::string("JPEG: ") + error.message); }
+    [[noreturn]] void fail() const { throw Error(std::string("JPEG: ") + error.message); }
 };
 
 namespace {
@@ -211,26 +211,24 @@ QSize JpegReader::decodedSize(int shrink) const
                  std::max(1, std::min(int(m_state->info.output_height), whole.height() / shrink)));
 }
 
-vips::VImage JpegReader::decode(int shrink, QRect region)
+DecodedRows JpegReader::decode(int shrink, QRect region)
 {
     State& s = *m_state;
     if (s.decoded || !plainColours())
-        throw vips::VError("JPEG: not decoded here");
+        throw Error("JPEG: not decoded here");
     s.decoded = true;
     const QSize decoded = decodedSize(shrink);
     if (!QRect(QPoint(), decoded).contains(region) || region.isEmpty())
-        throw vips::VError("JPEG: a region outside the picture");
-    const int bands = s.info.jpeg_color_space == JCS_GRAYSCALE ? 1 : 3;
-    const size_t length = size_t(region.width()) * size_t(region.height()) * size_t(bands);
-    // libvips frees what it is handed with free().
-    std::unique_ptr<void, decltype(&std::free)> out(std::malloc(length), std::free);
-    std::unique_ptr<JSAMPLE[]> row(new (std::nothrow) JSAMPLE[size_t(s.info.output_width) * bands]);
-    if (!out || !row)
+        throw Error("JPEG: a region outside the picture");
+    DecodedRows out;
+    out.bands = s.info.jpeg_color_space == JCS_GRAYSCALE ? 1 : 3;
+    out.size = region.size();
+    out.length = size_t(region.width()) * size_t(region.height()) * size_t(out.bands);
+    out.pixels.reset(std::malloc(out.length));
+    std::unique_ptr<JSAMPLE[]> row(new (std::nothrow) JSAMPLE[size_t(s.info.output_width) * out.bands]);
+    if (!out.pixels || !row)
         throw std::bad_alloc();
-    if (!decodeRows(s.info, s.error, shrink, region, bands, row.get(), static_cast<unsigned char*>(out.get())))
+    if (!decodeRows(s.info, s.error, shrink, region, out.bands, row.get(), static_cast<unsigned char*>(out.pixels.get())))
         s.fail();
-    // Taken as sRGB with three bands and as grey with one. Left in memory as it is, and not
-    // wrapped in a copy, so that the scaling reads it there instead of copying it once more.
-    return vips::VImage::new_from_memory_steal(out.release(), length, region.width(), region.height(), bands,
-                                               VIPS_FORMAT_UCHAR);
+    return out;
 }
