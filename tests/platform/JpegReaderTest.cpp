@@ -1,5 +1,7 @@
 #include "platform/FileHandle.h"
 #include "platform/Picture.h"
+#include "platform/PictureCodec.h"
+#include "platform/PictureModule.h"
 #include "platform/JpegReader.h"
 #include "support/TestFiles.h"
 
@@ -233,6 +235,57 @@ private slots:
         JpegReader reader(file.handle());
         QCOMPARE(reader.decode(2, QRect(0, 0, 500, 333)).size, QSize(500, 333));
         QVERIFY_THROWS_EXCEPTION(JpegReader::Error, reader.decode(2, QRect(0, 0, 500, 333)));
+    }
+
+    // A plain JPEG is decoded by the program and drawn by the module; the module would read it
+    // with libvips. Either way the drawn picture is the same, for every kind of plan: none, a
+    // preview's reduction, a part, a plan reaching past the picture or missing it, an enlargement.
+    void drawnAsTheModuleWouldReadIt_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QRect>("source"); // none: no plan, the whole picture
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<bool>("refused");
+        const QList<std::tuple<const char*, QRect, QSize>> plans{
+            {"whole", QRect(), QSize()},
+            {"preview", QRect(0, 0, 1001, 667), QSize(125, 83)},
+            {"part", QRect(100, 50, 600, 400), QSize(150, 100)},
+            {"past the picture", QRect(-100, -50, 1201, 767), QSize(300, 192)},
+            {"beside the picture", QRect(2000, 2000, 100, 100), QSize(50, 50)},
+            {"enlarged", QRect(10, 20, 100, 80), QSize(300, 240)},
+        };
+        for (const char* kind : {"4:2:0", "grey", "progressive"})
+            for (const auto& [name, source, size] : plans)
+                QTest::addRow("%s, %s", kind, name) << kind << source << size << false;
+        // Both refuse a cut file where the plan draws the whole picture. (libvips reads only as far
+        // as a part needs, where the program's decoder reads to the end.)
+        for (const auto& [name, source, size] : plans.first(2) + plans.mid(3, 1))
+            QTest::addRow("cut in the scan, %s", name) << "cut in the scan" << source << size << true;
+    }
+    void drawnAsTheModuleWouldReadIt()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QRect, source);
+        QFETCH(QSize, size);
+        QFETCH(bool, refused);
+        const QString path = m_dir.filePath(QStringLiteral("drawn.jpg"));
+        QVERIFY(writeFile(path, jpegFor(kind)));
+        DrawPlan plan;
+        if (!source.isNull())
+            plan = [source, size](QSize) { return std::optional<ScaledDraw>(ScaledDraw{source, size}); };
+        const OpenedPicture ours = openPicture(FileHandle(std::filesystem::path(path.toStdString())), plan);
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const OpenedPicture module = PictureModule::codec()->open(file.handle(), plan, nullptr);
+        QCOMPARE(bool(ours.picture), !refused);
+        QCOMPARE(bool(module.picture), !refused);
+        if (refused)
+            return;
+        QCOMPARE(ours.fullSize, QSize(1001, 667));
+        QCOMPARE(module.fullSize, ours.fullSize);
+        QCOMPARE(ours.picture->size(), source.isNull() ? QSize(1001, 667) : size);
+        QCOMPARE(ours.picture->format(), module.picture->format());
+        QVERIFY(*ours.picture == *module.picture);
     }
 
     // Grey pictures come out as grey sRGB, and CMYK ones, left to libvips, in their colours.

@@ -4,6 +4,7 @@
 #include "UiFixture.h"
 
 #include "platform/FileHandle.h"
+#include "platform/OffThread.h"
 #include "platform/Picture.h"
 #include "platform/PictureCodec.h"
 #include "platform/PictureModule.h"
@@ -22,8 +23,10 @@
 #include <QLabel>
 #include <QProcess>
 #include <QPushButton>
+#include <QSemaphore>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThreadPool>
 #include <QTimer>
 #include <dlfcn.h>
 #include <zlib.h>
@@ -159,6 +162,34 @@ private slots:
         QVERIFY(fixture.platform().dialogs.messages.isEmpty());
         QCOMPARE(window->MyLogo->size(), QSize(90, 60));
         QCOMPARE(window->MyLogo->pixel(45, 30), qRgb(200, 30, 90));
+    }
+
+    // A drop reads on a worker and waits there for the module. With every worker so taken
+    // (here the pool's only one), the load must still run: it has a thread of its own, and is
+    // never queued behind the reads that wait for it.
+    void aWorkerWaitingForTheModuleNeverHoldsUpItsLoad()
+    {
+        const ModulesForgotten forgotten;
+        UiFixture fixture;
+        QVERIFY(fixture.isValid());
+        QThreadPool* workers = QThreadPool::globalInstance();
+        const int threads = workers->maxThreadCount();
+        workers->setMaxThreadCount(1);
+        QSemaphore taken, go;
+        const QFuture<const PictureCodec*> waiting = offThread<const PictureCodec*>([&] {
+            taken.release();
+            go.acquire();
+            return PictureModule::codec();
+        });
+        taken.acquire();
+        PictureModule::startLoading();
+        go.release();
+        const bool finished = QTest::qWaitFor([&] { return waiting.isFinished(); }, 30000);
+        workers->setMaxThreadCount(threads);
+        QVERIFY(finished);
+        QVERIFY(waiting.result());
+        QVERIFY(PictureModule::loaded().isFinished());
+        QVERIFY(PictureModule::loaded().result());
     }
 
     // The module's writer through the program's interface.
