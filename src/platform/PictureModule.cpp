@@ -121,7 +121,7 @@ Begun begin(State& s)
     // below VIPSHOME when it starts: several times the time and memory of the rest of its start,
     // for formats the program never reads, and code that a caller's environment could choose.
     // Pointed at the module's own folder, which holds none, it loads nothing. Set here, on the
-    // thread that starts the load (the user-interface thread), not on the worker.
+    // thread that starts the load (the user-interface thread), not on the loading thread.
     if (!file.empty())
         qputenv("VIPSHOME", QByteArray(file.parent_path().c_str()));
     auto promise = std::make_shared<QPromise<bool>>();
@@ -163,7 +163,7 @@ QThreadPool& loader()
     return *pool;
 }
 
-QFuture<bool> beginOnPool(bool awaited)
+QFuture<bool> beginLoading(bool awaited)
 {
     State& s = state();
     Begun begun;
@@ -188,12 +188,12 @@ std::filesystem::path PictureModule::besides(const std::filesystem::path& execut
 
 void PictureModule::startLoading()
 {
-    beginOnPool(false);
+    beginLoading(false);
 }
 
 QFuture<bool> PictureModule::loaded()
 {
-    return beginOnPool(true);
+    return beginLoading(true);
 }
 
 const PictureCodec* PictureModule::codec()

@@ -11,7 +11,7 @@ class PictureCodec;
 // The picture modules: the code that needs libvips, and the Photoshop reader that needs
 // ImageMagick, kept out of the program's executable because those libraries cost more start time
 // and memory than the whole window, and the start never needs them. The picture module is loaded
-// once per run, on a worker thread, from beside the program's executable; the Photoshop module
+// once per run, on a thread of its own, from beside the program's executable; the Photoshop module
 // only when a Photoshop file is read.
 class PictureModule {
 public:
