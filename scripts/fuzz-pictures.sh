@@ -19,7 +19,7 @@ echo "fuzz-pictures: building in $work"
   "$top/tests/platform/PictureDecoderFuzzer.cpp" "$top/src/platform/Picture.cpp" "$top/src/platform/PictureFormat.cpp" \
   "$top/src/platform/PictureModule.cpp" "$top/src/platform/Platform.cpp" "$top/src/platform/FileHandle.cpp" \
   "$top/src/platform/FileSystemSteps.cpp" "$top/src/platform/pictures/VipsPictureCodec.cpp" \
-  "$top/src/platform/pictures/JpegReader.cpp" \
+  "$top/src/platform/JpegReader.cpp" "$top/src/platform/DecodeGeometry.cpp" \
   "$top/src/platform/pictures/MagickPhotoshopDecoder.cpp" "$top/src/platform/pictures/LinkedPictureCodec.cpp" \
   "$top/src/artwork/PreviewGeometry.cpp" \
   "${flags[@]}" -o "$work/fuzzer"
