@@ -268,24 +268,27 @@ int main(int argc, char** argv)
                     target.c_str());
     }
     // The first drop right after the open sequence against a later one, both in-process: the
-    // difference is what is left of the module's load when the drop comes.
-    std::vector<double> firstDropLater, moduleWait;
-    for (int round = 0; round < rounds; ++round) {
-        const auto first = [&] { return ours({self, "--child", "first-drop", jpeg, d + "first.png"}); };
-        const auto later = [&] { return ours({self, "--child", "preview", jpeg, d + "later.png"}); };
-        const auto [a, b] = inTurn(round % 2 == 0, first, later);
-        firstDropLater.push_back((a.jobSeconds - b.jobSeconds) * 1000);
-        moduleWait.push_back(a.loadSeconds * 1000);
+    // difference is what is left of the module's load when the drop comes. A JPEG is decoded while
+    // the module loads; a PNG is read by the module, and waits for all of its load.
+    for (const auto& [label, input] : {std::pair{std::string("JPEG"), jpeg}, std::pair{std::string("PNG"), png}}) {
+        std::vector<double> firstDropLater, moduleLoad;
+        for (int round = 0; round < rounds; ++round) {
+            const auto first = [&] { return ours({self, "--child", "first-drop", input, d + "first.png"}); };
+            const auto later = [&] { return ours({self, "--child", "preview", input, d + "later.png"}); };
+            const auto [a, b] = inTurn(round % 2 == 0, first, later);
+            firstDropLater.push_back((a.jobSeconds - b.jobSeconds) * 1000);
+            moduleLoad.push_back(a.loadSeconds * 1000);
+        }
+        const Spread late = spread(firstDropLater);
+        std::printf("\nfirst %s preview drop right after the open sequence, minus a later drop (ms): "
+                    "%.1f / %.1f / %.1f (min / median / max); target <= %d ms: %s\n",
+                    label.c_str(), late.min, late.median, late.max, kFirstDropLateMs,
+                    late.median <= kFirstDropLateMs ? "met" : "MISSED");
+        // Most of the load is the dynamic loader mapping the picture libraries.
+        const Spread load = spread(moduleLoad);
+        std::printf("  the picture module's load, from the drop (ms): %.1f / %.1f / %.1f\n", load.min, load.median,
+                    load.max);
     }
-    const Spread late = spread(firstDropLater);
-    std::printf("\nfirst JPEG preview drop right after the open sequence, minus a later drop (ms): "
-                "%.1f / %.1f / %.1f (min / median / max); target <= %d ms: %s\n",
-                late.min, late.median, late.max, kFirstDropLateMs, late.median <= kFirstDropLateMs ? "met" : "MISSED");
-    // Most of the load is the dynamic loader mapping the picture libraries. The drop decodes its
-    // JPEG meanwhile, and waits only for what is left of the load when it comes to draw.
-    const Spread wait = spread(moduleWait);
-    std::printf("  the picture module's load, under way while the JPEG decodes (ms): %.1f / %.1f / %.1f\n",
-                wait.min, wait.median, wait.max);
 
     const double previewPeak = samples[0].oursPeak / 1024.0;
     std::printf("\npreview peak memory for the %.0f-megapixel JPEG: %.1f MiB (target < 64 MiB: %s)\n",
