@@ -35,6 +35,9 @@ namespace {
 
 constexpr QSize kJpegSize(6000, 4000);
 constexpr QSize kPngSize(4000, 4000);
+// The first PNG drop is timed on a picture of a screen's size: the 16-megapixel one takes most of
+// a second, whose noise would hide the few tens of milliseconds looked for.
+constexpr QSize kFirstDropPngSize(1440, 900);
 constexpr QSize kScreen(2880, 1800);
 constexpr int kDefaultRounds = 5;
 constexpr int kFirstDropLateMs = 50;
@@ -188,8 +191,10 @@ int main(int argc, char** argv)
     const std::string png = d + "alpha.png";
     std::printf("Making a %dx%d JPEG and a %dx%d PNG with alpha ...\n", kJpegSize.width(), kJpegSize.height(),
                 kPngSize.width(), kPngSize.height());
+    const std::string screenPng = d + "screen.png";
     if (!photo(kJpegSize, false).save(QString::fromStdString(jpeg), "jpeg", 90)
-        || !photo(kPngSize, true).save(QString::fromStdString(png), "png")) {
+        || !photo(kPngSize, true).save(QString::fromStdString(png), "png")
+        || !photo(kFirstDropPngSize, false).save(QString::fromStdString(screenPng), "png")) {
         std::fprintf(stderr, "bench-pictures: cannot write the inputs\n");
         return 0;
     }
@@ -270,7 +275,9 @@ int main(int argc, char** argv)
     // The first drop right after the open sequence against a later one, both in-process: the
     // difference is what is left of the module's load when the drop comes. A JPEG is decoded while
     // the module loads; a PNG is read by the module, and waits for all of its load.
-    for (const auto& [label, input] : {std::pair{std::string("JPEG"), jpeg}, std::pair{std::string("PNG"), png}}) {
+    const std::string pngLabel = "PNG (" + std::to_string(kFirstDropPngSize.width()) + "x"
+                                 + std::to_string(kFirstDropPngSize.height()) + ")";
+    for (const auto& [label, input] : {std::pair{std::string("JPEG"), jpeg}, std::pair{pngLabel, screenPng}}) {
         std::vector<double> firstDropLater, moduleLoad;
         for (int round = 0; round < rounds; ++round) {
             const auto first = [&] { return ours({self, "--child", "first-drop", input, d + "first.png"}); };
