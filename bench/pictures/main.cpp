@@ -3,7 +3,8 @@
 // convert doing the same work on the same files, interleaved, alternating who goes first.
 //   sceneva-bench-pictures [--rounds N]
 // Prints the median time of each, the ratios pair by pair (min, median, max), the peak memory
-// of each, and whether each target is met. Always exits 0 once it has run.
+// of each, how much slower a first drop right after the open sequence is than a later one (a JPEG,
+// and a screen-sized PNG), and whether each target is met. Always exits 0 once it has run.
 
 #include "../support/ChildRun.h"
 #include "../support/Figures.h"
