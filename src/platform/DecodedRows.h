@@ -12,7 +12,8 @@ struct DecodedRows {
         void operator()(void* pixels) const { std::free(pixels); }
     };
     std::unique_ptr<void, Free> pixels;
-    size_t length = 0;
     QSize size;
     int bands = 0;
+
+    size_t bytes() const { return size_t(size.width()) * size_t(size.height()) * size_t(bands); }
 };

@@ -223,8 +223,7 @@ DecodedRows JpegReader::decode(int shrink, QRect region)
     DecodedRows out;
     out.bands = s.info.jpeg_color_space == JCS_GRAYSCALE ? 1 : 3;
     out.size = region.size();
-    out.length = size_t(region.width()) * size_t(region.height()) * size_t(out.bands);
-    out.pixels.reset(std::malloc(out.length));
+    out.pixels.reset(std::malloc(out.bytes()));
     std::unique_ptr<JSAMPLE[]> row(new (std::nothrow) JSAMPLE[size_t(s.info.output_width) * out.bands]);
     if (!out.pixels || !row)
         throw std::bad_alloc();

@@ -153,14 +153,15 @@ Begun begin(State& s)
 
 // The load's own thread, not one of the workers' pool: a picture read on a worker waits for the
 // load, and with every worker waiting so, a load queued behind them would never start.
+class Loader : public QThreadPool {
+public:
+    Loader() { setMaxThreadCount(1); }
+};
+
 QThreadPool& loader()
 {
-    static QThreadPool* const pool = [] {
-        static QThreadPool instance;
-        instance.setMaxThreadCount(1);
-        return &instance;
-    }();
-    return *pool;
+    static Loader pool;
+    return pool;
 }
 
 QFuture<bool> beginLoading(bool awaited)

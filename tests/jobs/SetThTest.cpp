@@ -261,8 +261,7 @@ public:
     void warmUp() const override { m_real.warmUp(); }
     OpenedPicture open(int fd, const DrawPlan& plan, const PhotoshopDecoder* photoshop) const override
     {
-        std::error_code error;
-        if (std::filesystem::read_symlink("/proc/self/fd/" + std::to_string(fd), error) == m_watched)
+        if (isWatched("/proc/self/fd/" + std::to_string(fd)))
             ++reads;
         return m_real.open(fd, plan, photoshop);
     }
@@ -280,14 +279,18 @@ public:
     mutable int reads = 0;
 
 private:
+    // Whether a descriptor's link in /proc/self/fd leads to the watched file.
+    bool isWatched(const std::filesystem::path& link) const
+    {
+        std::error_code unreadable;
+        return std::filesystem::read_symlink(link, unreadable) == m_watched;
+    }
     bool watchedIsOpen() const
     {
         std::error_code error;
-        for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd", error)) {
-            std::error_code unreadable;
-            if (std::filesystem::read_symlink(entry.path(), unreadable) == m_watched)
+        for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd", error))
+            if (isWatched(entry.path()))
                 return true;
-        }
         return false;
     }
 

@@ -120,10 +120,8 @@ Decoded byReader(const QFile& file, int shrink, QRect region)
         if (region.isNull())
             region = QRect(QPoint(), reader.decodedSize(shrink));
         const DecodedRows rows = reader.decode(shrink, region);
-        if (rows.length != size_t(rows.size.width()) * size_t(rows.size.height()) * size_t(rows.bands))
-            return {};
         return {true, rows.size, rows.bands,
-                QByteArray(static_cast<const char*>(rows.pixels.get()), qsizetype(rows.length))};
+                QByteArray(static_cast<const char*>(rows.pixels.get()), qsizetype(rows.bytes()))};
     } catch (const JpegReader::Error&) {
         return {};
     }

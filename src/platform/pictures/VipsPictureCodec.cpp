@@ -322,13 +322,14 @@ void VipsPictureCodec::initialise() const
 void VipsPictureCodec::warmUp() const
 {
     try {
+        // Through libvips's PNG writer and reader and its scaling: the program decodes JPEGs
+        // itself, with the libjpeg its start has used already.
         const vips::VImage tiny = vips::VImage::black(16, 16, vips::VImage::option()->set("bands", 3));
-        VipsBlob* jpeg = tiny.jpegsave_buffer();
-        const vips::VImage decoded = vips::VImage::jpegload_buffer(jpeg, vips::VImage::option()->set("shrink", 2));
-        vips_area_unref(VIPS_AREA(jpeg));
-        const vips::VImage smaller = decoded.resize(0.5, vips::VImage::option()->set("kernel", VIPS_KERNEL_LANCZOS3));
         QByteArray keeper;
-        VipsBlob* png = fromQImage(toQImage(smaller.cast(VIPS_FORMAT_UCHAR)), keeper).pngsave_buffer(pngOptions());
+        VipsBlob* png = fromQImage(toQImage(tiny.cast(VIPS_FORMAT_UCHAR)), keeper).pngsave_buffer(pngOptions());
+        const vips::VImage decoded = vips::VImage::pngload_buffer(png);
+        const vips::VImage smaller = decoded.resize(0.5, vips::VImage::option()->set("kernel", VIPS_KERNEL_LANCZOS3));
+        toQImage(smaller.cast(VIPS_FORMAT_UCHAR));
         vips_area_unref(VIPS_AREA(png));
     } catch (const vips::VError&) {
         // Only the first drop is slower then.
@@ -340,7 +341,7 @@ QImage VipsPictureCodec::drawDecoded(DecodedRows rows, QSize decoded, QSize full
 {
     initialiseLibraries();
     try {
-        const size_t length = rows.length;
+        const size_t length = rows.bytes();
         // Taken over as it is, not copied, so that the scaling reads it where it was decoded.
         vips::VImage image = vips::VImage::new_from_memory_steal(rows.pixels.release(), length, rows.size.width(),
                                                                  rows.size.height(), rows.bands, VIPS_FORMAT_UCHAR);
