@@ -18,7 +18,7 @@
 #include "support/WindowIdle.h"
 
 #include "platform/WorkStages.h"
-#include "ui/BuiltinPictures.h"
+#include "artwork/BuiltinPictures.h"
 #include "ui/FileTypes.h"
 #include "ui/ImageWell.h"
 #include "ui/MainWin.h"

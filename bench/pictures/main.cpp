@@ -16,7 +16,7 @@
 #include "platform/Picture.h"
 #include "platform/PictureCodec.h"
 #include "platform/PictureModule.h"
-#include "ui/PictureIntake.h"
+#include "artwork/PictureIntake.h"
 
 #include <QCoreApplication>
 #include <QDir>

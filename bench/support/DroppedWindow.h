@@ -6,7 +6,7 @@
 #include "support/VersionScenes.h"
 #include "support/WindowIdle.h"
 
-#include "ui/BuiltinPictures.h"
+#include "artwork/BuiltinPictures.h"
 #include "ui/FileTypes.h"
 #include "ui/ImageWell.h"
 #include "ui/MainWin.h"

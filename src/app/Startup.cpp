@@ -5,8 +5,8 @@
 #include "VolumeFinder.h"
 #include "platform/Platform.h"
 #include "platform/SystemInfo.h"
-#include "platform/VolumeHome.h"
-#include "ui/BuiltinPictures.h"
+#include "session/VolumeChoice.h"
+#include "artwork/BuiltinPictures.h"
 #include "ui/FileTypes.h"
 #include "ui/MainWin.h"
 #include "ui/MenuBarStyle.h"
@@ -21,19 +21,9 @@ namespace {
 void openVolume(const fs::path& root, StartChoice choice)
 {
     SystemInfo& system = platform().system;
-    system.useVolumeRoot(root);
-    if (choice.homePerVolume) {
-        // Its backups belong to this volume alone; the lock in it lets another volume be open
-        // at the same time.
-        const fs::path home = VolumeHome::folderFor(system.volumeKey());
-        if (!home.empty())
-            VolumeHome::makeFolder(home);
-        system.useHome(home);
-    }
-    // A second program on the same home would empty the staging folder under the first one's
-    // unpack; it says so and quits before it has touched the working folder, or made a window
-    // whose close handler would.
-    if (!system.claimHome()) {
+    // A second program on the same home says so and quits before it has touched the working
+    // folder, or made a window whose close handler would.
+    if (VolumeChoice::open(root, choice.homePerVolume) == VolumeChoice::Claim::InUse) {
         showStartupFailure(homeInUseProblem());
         return;
     }
@@ -51,7 +41,7 @@ void openVolume(const fs::path& root, StartChoice choice)
 
 QString homeInUseProblem()
 {
-    return QStringLiteral("Sceneva is already running for this home folder.");
+    return VolumeChoice::inUseProblem();
 }
 
 void startProgram(StartChoice choice)

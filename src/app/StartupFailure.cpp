@@ -2,7 +2,21 @@
 
 #include "platform/Dialogs.h"
 #include "platform/Platform.h"
-#include "ui/MenuBar1.h"
+
+namespace {
+
+std::function<void()>& startupQuit()
+{
+    static std::function<void()> quit;
+    return quit;
+}
+
+} // namespace
+
+void setStartupQuit(std::function<void()> quit)
+{
+    startupQuit() = std::move(quit);
+}
 
 QString startupFailureText(const QString& problem)
 {
@@ -19,5 +33,8 @@ QCoro::Task<> showStartupFailure(QString problem)
     co_await platform().dialogs.messageBox(startupFailureText(problem));
     // Quitting closes the main window like the Quit command, so its close handler still empties
     // the staging folder that a failed start may have filled.
-    MenuBar1::quitCommand();
+    if (startupQuit())
+        startupQuit()();
+    else
+        platform().dialogs.quit();
 }

@@ -1,4 +1,5 @@
 #include "Startup.h"
+#include "cli/CommandLine.h"
 #include "platform/FontConfigPreload.h"
 #include "platform/HostPlatform.h"
 #include "platform/Options.h"
@@ -33,6 +34,9 @@ int run(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
+    // A command, --help or --version: no window, so no display is needed.
+    if (CommandLine::wanted(argc, argv))
+        return CommandLine::run(argc, argv);
     FontConfigPreload fonts;
     QApplication application(argc, argv);
     const int code = run(argc, argv);

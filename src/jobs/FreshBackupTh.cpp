@@ -8,7 +8,8 @@
 #include "platform/Platform.h"
 #include "platform/SystemInfo.h"
 #include "store/FreshBackup.h"
-#include "ui/MainWin.h"
+#include "session/JobView.h"
+#include "session/VolumeSession.h"
 
 QString freshBackupQuestion()
 {
@@ -21,24 +22,27 @@ QString freshBackupQuestion()
         "backups are kept in a folder named with today's date; nothing is deleted.");
 }
 
-QCoro::Task<> FreshBackupTh(MainWin& window)
+QCoro::Task<JobOutcome> FreshBackupTh(VolumeSession& session, JobView& view)
 {
     SystemInfo& system = platform().system;
     Dialogs& dialogs = platform().dialogs;
     const bool confirmed = co_await dialogs.confirm(freshBackupQuestion(), QStringLiteral("Take Fresh Backup"));
     if (!confirmed) {
-        JobSteps::closeStatus(window);
-        co_return;
+        view.hideStatus();
+        co_return JobOutcome::of(JobOutcome::Kind::Declined);
     }
-    JobSteps::openStatus(window);
-    const ArtworkLocations at(system, window.SysVer);
+    view.showStatus();
+    const ArtworkLocations at = session.locations();
     std::optional<FileHandle> aside;
     try {
         aside = co_await FreshBackup(at).take(system.currentTime());
     } catch (const MissingObject&) {
         aside.reset();
     }
+    JobOutcome result;
     if (!aside) {
+        result = JobOutcome::of(JobOutcome::Kind::Failed,
+                                QStringLiteral("the current artwork could not be copied into the working folder"));
         co_await dialogs.messageBox(QStringLiteral(
             "No fresh backup could be taken: the current artwork could not be copied into the working "
             "folder.\n\nThe earlier backups are as they were."));
@@ -50,8 +54,9 @@ QCoro::Task<> FreshBackupTh(MainWin& window)
     }
     // The new working folder's staging is empty: the preview unpacks the art file into it anew,
     // as the installs need.
-    if (!co_await JobSteps::drawCurrentImage(window, window.SysVer))
-        co_return;
-    JobSteps::drawCurrentLogo(window, window.SysVer);
-    JobSteps::closeStatus(window);
+    if (!co_await session.drawCurrentImage(view))
+        co_return JobOutcome::of(JobOutcome::Kind::Ended);
+    session.drawCurrentLogo(view);
+    view.hideStatus();
+    co_return result;
 }

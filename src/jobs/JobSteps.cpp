@@ -6,12 +6,8 @@
 #include "platform/Picture.h"
 #include "platform/Platform.h"
 #include "platform/RepeatingTimer.h"
-#include "platform/WorkStages.h"
-#include "platform/Scheduler.h"
-#include "ui/MainWin.h"
-#include "ui/ProgressWheel.h"
-
-#include <QLabel>
+#include "session/JobView.h"
+#include "session/VolumeSession.h"
 
 namespace {
 
@@ -28,55 +24,27 @@ OpenedPicture decodedTiny(const FileHandle& file)
 
 namespace JobSteps {
 
-bool usesLinenLogo(qint32 code)
-{
-    return (code >= SystemCode::Lion && code < 108) || code == SystemCode::Lion74 || code == SystemCode::MountainLion;
-}
-
-bool usesTiffLogo(qint32 code)
-{
-    return code >= SystemCode::Leopard && code < SystemCode::Lion;
-}
-
-void openStatus(MainWin& window)
-{
-    window.StatusText()->show();
-    window.repaint();
-    platform().scheduler.processEventsOnce();
-}
-
-void closeStatus(MainWin& window)
-{
-    window.StatusText()->hide();
-    window.repaint();
-    window.PWheel()->hide();
-}
-
-void keepWindowAfterFailedCommand(MainWin& window, const StepVariant& variant)
+void keepViewAfterFailedCommand(VolumeSession& session, JobView& view, const StepVariant& variant)
 {
     if (variant.restartsTimer)
-        window.Timer1()->start();
-    closeStatus(window);
+        session.Timer1()->start();
+    view.hideStatus();
 }
 
-QCoro::Task<bool> drawCurrentImage(MainWin& window, qint32 code)
+JobOutcome outcomeOf(StepOutcome step)
 {
-    const WorkStages::Scope stage(WorkStages::Preview);
-    if (code == SystemCode::MountainLion)
-        co_return co_await window.DrawCurrentImage10_8();
-    if (code == SystemCode::Lion74)
-        co_return co_await window.DrawCurrentImage10_7_4();
-    if (code == SystemCode::Lion)
-        co_return co_await window.DrawCurrentImage10_7();
-    co_return co_await window.DrawCurrentImage10_56();
-}
-
-void drawCurrentLogo(MainWin& window, qint32 code)
-{
-    if (usesLinenLogo(code))
-        window.DrawCurrentLogo10_7();
-    else
-        window.DrawCurrentLogo();
+    switch (step) {
+    case StepOutcome::Cancelled:
+        return JobOutcome::of(JobOutcome::Kind::Cancelled);
+    case StepOutcome::Failed:
+        return JobOutcome::of(JobOutcome::Kind::Refused);
+    case StepOutcome::CommandFailed:
+        return JobOutcome::of(JobOutcome::Kind::Failed);
+    case StepOutcome::Done:
+    case StepOutcome::Skipped:
+        break;
+    }
+    return JobOutcome::done();
 }
 
 bool isUsableBackup(const FileHandle& backup, BackupKind kind)

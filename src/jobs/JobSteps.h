@@ -1,37 +1,35 @@
 #pragma once
 
+#include "app/SystemCode.h"
 #include "platform/Picture.h"
 #include "privileged/PrivilegedStep.h"
+#include "session/JobOutcome.h"
 
 #include <QCoro/QCoroTask>
 #include <QSize>
 #include <QtGlobal>
 #include <optional>
 
-class MainWin;
+class JobView;
+class VolumeSession;
 
-// The window steps every job shares around its privileged step, and the branch tests that the
-// jobs and their fallbacks both use.
+// The steps every job shares around its privileged step, and the branch tests that the jobs and
+// their fallbacks both use.
 namespace JobSteps {
 
-// The linen branch of the logo jobs: 10.7 (any point release before 10.8), 10.7.4 and 10.8.
-bool usesLinenLogo(qint32 code);
-// The applelogo.tif branch: 10.5 and 10.6.
-bool usesTiffLogo(qint32 code);
+using SystemCode::usesLinenLogo;
+using SystemCode::usesTiffLogo;
 
-// StatusText shown, the window redrawn, the pending events processed once.
-void openStatus(MainWin& window);
-// StatusText hidden, the window redrawn, PWheel hidden.
-void closeStatus(MainWin& window);
-// After a started command failed: the system file is unchanged, so the window stays as before
+// After a started command failed: the system file is unchanged, so the view stays as before
 // the job, the new picture still shown and SetButton as it was, ready for another try; only
 // the status is closed and, for the variants that do so, Timer1 switched back on.
-void keepWindowAfterFailedCommand(MainWin& window, const StepVariant& variant);
+void keepViewAfterFailedCommand(VolumeSession& session, JobView& view, const StepVariant& variant);
 
-// The current-image preview for the code; false when its failure has ended the program, and the
-// job must stop where it stands.
-QCoro::Task<bool> drawCurrentImage(MainWin& window, qint32 code);
-void drawCurrentLogo(MainWin& window, qint32 code);
+// Why a fallback ran no step: a file the job needed went while it ran.
+inline const QString kGone = QStringLiteral("a file the job needed has gone");
+
+// What a step's outcome makes of the job: Done and Skipped go on to the closing steps.
+JobOutcome outcomeOf(StepOutcome step);
 
 enum class BackupKind { Picture, ArtFile };
 

@@ -9,7 +9,7 @@
 #include "platform/Platform.h"
 #include "platform/RepeatingTimer.h"
 #include "platform/Scheduler.h"
-#include "ui/BuiltinPictures.h"
+#include "artwork/BuiltinPictures.h"
 #include "ui/Canvas.h"
 #include "ui/MainWin.h"
 
@@ -24,38 +24,37 @@ namespace {
 const QString kNotPrepared = QStringLiteral(
     "The new login logo could not be prepared, so nothing was installed.\n\nThe system's login logo is unchanged.");
 
-bool hasLogoBranch(const MainWin& window)
+bool hasLogoBranch(const VolumeSession& session, const JobView& view)
 {
-    return window.TabMenu()->currentIndex() == 1
-        && (JobSteps::usesLinenLogo(window.SysVer) || JobSteps::usesTiffLogo(window.SysVer));
+    return view.page() == 1 && (JobSteps::usesLinenLogo(session.SysVer) || JobSteps::usesTiffLogo(session.SysVer));
 }
 
-QCoro::Task<> closingSteps(MainWin& window, const StepVariant& variant)
+QCoro::Task<> closingSteps(VolumeSession& session, JobView& view, const StepVariant& variant)
 {
-    const ArtworkLocations at(platform().system, window.SysVer);
-    co_await window.SubfolderDeleteLoop(at.logoTemp());
+    co_await session.SubfolderDeleteLoop(session.locations().logoTemp());
     if (variant.restartsTimer)
-        window.Timer1()->start();
-    window.SetButton()->setEnabled(false);
-    JobSteps::drawCurrentLogo(window, window.SysVer);
-    window.LogoNew()->setBackdrop(BuiltinPictures::NoLG());
-    JobSteps::closeStatus(window);
+        session.Timer1()->start();
+    view.disableSet();
+    session.drawCurrentLogo(view);
+    view.showNewLogo(BuiltinPictures::NoLG());
+    view.hideStatus();
 }
 
 } // namespace
 
-QCoro::Task<> run(MainWin& window, StepPlan& plan, StepVariant variant)
+QCoro::Task<> run(VolumeSession& session, JobView& view, StepPlan& plan, StepVariant variant, JobOutcome& result)
 {
-    if (!hasLogoBranch(window))
+    result = JobOutcome::done();
+    if (!hasLogoBranch(session, view))
         co_return;
-    JobSteps::openStatus(window);
-    const ArtworkLocations at(platform().system, window.SysVer);
+    view.showStatus();
+    const ArtworkLocations at = session.locations();
     // Known before the file exists, so that the fallback can retry the move.
     plan.source = at.logoStaging();
     plan.staged = plan.source;
     plan.destination = at.logoFile();
     // Held here: a drop during the pause may replace MyLogo.
-    const Picture picture = window.MyLogo;
+    const Picture picture = session.MyLogo;
     const QImage& logo = requirePicture(picture);
     // A file left by an earlier run must never be moved in place of this one.
     if (resolvesAndExists(plan.staged))
@@ -67,30 +66,35 @@ QCoro::Task<> run(MainWin& window, StepPlan& plan, StepVariant variant)
     // broken file in the system's place ends every later start of the program.
     if (written && JobSteps::isStagedPicture(plan.staged, PictureFormat::Png, logo.size())) {
         // Awaited apart from the test: GCC 12 mishandles a co_await inside a condition.
-        const StepOutcome outcome = co_await runPrivilegedStep(*window.AuthorizationShell1(), variant, plan);
+        const StepOutcome outcome = co_await runPrivilegedStep(*session.AuthorizationShell1(), variant, plan);
+        result = JobSteps::outcomeOf(outcome);
         if (outcome == StepOutcome::CommandFailed) {
-            JobSteps::keepWindowAfterFailedCommand(window, variant);
+            JobSteps::keepViewAfterFailedCommand(session, view, variant);
             co_return;
         }
     } else {
         // Not even a fallback may move it.
         plan.source = {};
+        result = JobOutcome::of(JobOutcome::Kind::NotPrepared);
         co_await platform().dialogs.messageBox(kNotPrepared);
     }
-    co_await closingSteps(window, variant);
+    co_await closingSteps(session, view, variant);
 }
 
-QCoro::Task<> fallback(MainWin& window, StepPlan& plan)
+QCoro::Task<> fallback(VolumeSession& session, JobView& view, StepPlan& plan, JobOutcome& result)
 {
-    if (!hasLogoBranch(window))
+    result = JobOutcome::done();
+    if (!hasLogoBranch(session, view))
         co_return;
-    const StepVariant variant = JobSteps::usesTiffLogo(window.SysVer) ? StepVariants::LogoFallback10_56 : StepVariants::Logo;
-    const StepOutcome outcome = co_await retryPrivilegedStep(*window.AuthorizationShell1(), variant, plan);
+    const StepVariant variant = JobSteps::usesTiffLogo(session.SysVer) ? StepVariants::LogoFallback10_56 : StepVariants::Logo;
+    const StepOutcome outcome = co_await retryPrivilegedStep(*session.AuthorizationShell1(), variant, plan);
+    result = outcome == StepOutcome::Skipped ? JobOutcome::of(JobOutcome::Kind::NotPrepared, JobSteps::kGone)
+                                             : JobSteps::outcomeOf(outcome);
     if (outcome == StepOutcome::CommandFailed) {
-        JobSteps::keepWindowAfterFailedCommand(window, variant);
+        JobSteps::keepViewAfterFailedCommand(session, view, variant);
         co_return;
     }
-    co_await closingSteps(window, variant);
+    co_await closingSteps(session, view, variant);
 }
 
 } // namespace LogoInstall

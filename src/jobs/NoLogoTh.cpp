@@ -3,7 +3,7 @@
 #include "LogoInstall.h"
 
 #include "platform/Picture.h"
-#include "ui/BuiltinPictures.h"
+#include "artwork/BuiltinPictures.h"
 #include "ui/Canvas.h"
 #include "ui/MainWin.h"
 
@@ -18,12 +18,15 @@ Picture emptyLogo()
 
 } // namespace
 
-QCoro::Task<> NoLogoTh(MainWin& window)
+QCoro::Task<JobOutcome> NoLogoTh(VolumeSession& session, JobView& view)
 {
-    window.LogoNew()->setBackdrop(BuiltinPictures::NoLG2());
-    window.LogoNew()->repaint();
-    window.MyLogo = emptyLogo();
+    view.showNewLogo(BuiltinPictures::NoLG2());
+    session.MyLogo = emptyLogo();
+    JobOutcome result;
     co_await runWithMissingObjectFallback(
-        [&window](StepPlan& plan) { return LogoInstall::run(window, plan, StepVariants::NoLogo); },
-        [&window](StepPlan& plan) { return LogoInstall::fallback(window, plan); });
+        [&session, &view, &result](StepPlan& plan) {
+            return LogoInstall::run(session, view, plan, StepVariants::NoLogo, result);
+        },
+        [&session, &view, &result](StepPlan& plan) { return LogoInstall::fallback(session, view, plan, result); });
+    co_return result;
 }

@@ -8,10 +8,10 @@
 #include "platform/RepeatingTimer.h"
 #include "platform/Scheduler.h"
 #include "privileged/PrivilegedStep.h"
+#include "session/JobView.h"
+#include "session/VolumeSession.h"
 #include "store/BackupOrigin.h"
-#include "ui/MainWin.h"
 
-#include <QTabWidget>
 #include <optional>
 
 using namespace std::chrono_literals;
@@ -20,14 +20,14 @@ namespace {
 
 enum class Branch { None, Image, LinenLogo, TiffLogo };
 
-Branch chooseBranch(const MainWin& window)
+Branch chooseBranch(const VolumeSession& session, const JobView& view)
 {
-    const int tab = window.TabMenu()->currentIndex();
+    const int tab = view.page();
     if (tab == 0)
         return Branch::Image;
-    if (tab == 1 && JobSteps::usesLinenLogo(window.SysVer))
+    if (tab == 1 && JobSteps::usesLinenLogo(session.SysVer))
         return Branch::LinenLogo;
-    if (tab == 1 && JobSteps::usesTiffLogo(window.SysVer))
+    if (tab == 1 && JobSteps::usesTiffLogo(session.SysVer))
         return Branch::TiffLogo;
     return Branch::None;
 }
@@ -41,121 +41,145 @@ QString missingBackupMessage(Branch branch, const FileHandle& backup)
     return text + QStringLiteral("\n\nNothing was changed.");
 }
 
-bool isUsableBackup(const MainWin& window, Branch branch, const FileHandle& backup)
+bool isUsableBackup(const VolumeSession& session, Branch branch, const FileHandle& backup)
 {
-    const bool artFile = branch == Branch::Image && ArtworkLocations(platform().system, window.SysVer).usesArtFile();
+    const bool artFile = branch == Branch::Image && session.locations().usesArtFile();
     return JobSteps::isUsableBackup(backup, artFile ? JobSteps::BackupKind::ArtFile : JobSteps::BackupKind::Picture);
 }
 
 // The copy itself, or the message that there is nothing sound to copy; no password is asked
 // for a copy that could only fail or put a broken file in the system's place.
-QCoro::Task<StepOutcome> restoreStep(MainWin& window, Branch branch, StepVariant variant, const StepPlan& plan)
+QCoro::Task<StepOutcome> restoreStep(VolumeSession& session, Branch branch, StepVariant variant, const StepPlan& plan)
 {
-    if (!isUsableBackup(window, branch, plan.source)) {
+    if (!isUsableBackup(session, branch, plan.source)) {
         co_await platform().dialogs.messageBox(missingBackupMessage(branch, plan.source));
         co_return StepOutcome::Skipped;
     }
-    co_return co_await runPrivilegedStep(*window.AuthorizationShell1(), std::move(variant), plan);
+    co_return co_await runPrivilegedStep(*session.AuthorizationShell1(), std::move(variant), plan);
 }
 
 // Timer1 back on, then the preview. In the body the art-file systems empty the staging folder
 // first, because the preview copies the art file there and unpacks it anew; the fallback skips
 // that and the pauses around the preview. False when the preview ended the program.
-QCoro::Task<bool> imageClosing(MainWin& window, bool inBody)
+QCoro::Task<bool> imageClosing(VolumeSession& session, JobView& view, bool inBody)
 {
     Scheduler& scheduler = platform().scheduler;
-    const qint32 code = window.SysVer;
-    window.Timer1()->start();
+    session.Timer1()->start();
     co_await scheduler.pause(200ms);
-    const ArtworkLocations at(platform().system, code);
+    const ArtworkLocations at = session.locations();
     const bool reunpack = inBody && at.usesArtFile();
     if (reunpack) {
-        co_await window.SubfolderDeleteLoop(at.desktopTemp());
+        co_await session.SubfolderDeleteLoop(at.desktopTemp());
         co_await scheduler.pause(200ms);
     }
-    if (!co_await JobSteps::drawCurrentImage(window, code))
+    if (!co_await session.drawCurrentImage(view))
         co_return false;
     if (reunpack)
         co_await scheduler.pause(200ms);
-    JobSteps::closeStatus(window);
+    view.hideStatus();
     co_return true;
 }
 
-void logoClosing(MainWin& window, const StepVariant& variant)
+void logoClosing(VolumeSession& session, JobView& view, const StepVariant& variant)
 {
     if (variant.restartsTimer)
-        window.Timer1()->start();
-    JobSteps::drawCurrentLogo(window, window.SysVer);
-    JobSteps::closeStatus(window);
+        session.Timer1()->start();
+    session.drawCurrentLogo(view);
+    view.hideStatus();
 }
 
-QCoro::Task<> restoreBody(MainWin& window, StepPlan& plan, std::optional<StepOutcome>& copy)
+// The job's outcome from its copy, if one ran: a backup that was not fit to copy was reported
+// and nothing ran.
+JobOutcome copyOutcome(const std::optional<StepOutcome>& copy)
+{
+    if (!copy || *copy == StepOutcome::Skipped)
+        return JobOutcome::of(JobOutcome::Kind::NotPrepared, QStringLiteral("the backup is missing or damaged"));
+    return JobSteps::outcomeOf(*copy);
+}
+
+QCoro::Task<> restoreBody(VolumeSession& session, JobView& view, StepPlan& plan, std::optional<StepOutcome>& copy,
+                          JobOutcome& result)
 {
     Scheduler& scheduler = platform().scheduler;
-    const Branch branch = chooseBranch(window);
+    const Branch branch = chooseBranch(session, view);
     if (branch == Branch::None)
         co_return;
-    const ArtworkLocations at(platform().system, window.SysVer);
+    const ArtworkLocations at = session.locations();
     // Another volume's or another build's backup would replace this system's own artwork.
     if (const auto refusal = restoreRefusal(at.originRecord(), platform().system)) {
+        result = JobOutcome::of(JobOutcome::Kind::NotPrepared, QStringLiteral("the backup belongs to another system"));
         co_await platform().dialogs.messageBox(*refusal);
-        JobSteps::closeStatus(window);
+        view.hideStatus();
         co_return;
     }
-    JobSteps::openStatus(window);
+    view.showStatus();
     if (branch == Branch::Image) {
         co_await scheduler.pause(200ms);
         plan.source = at.imageBackup();
         plan.destination = at.imageFolder();
         co_await scheduler.pause(200ms);
-        copy = co_await restoreStep(window, branch, StepVariants::Restore, plan);
-        if (copy == StepOutcome::CommandFailed)
-            JobSteps::keepWindowAfterFailedCommand(window, StepVariants::Restore);
-        else
-            co_await imageClosing(window, true);
+        copy = co_await restoreStep(session, branch, StepVariants::Restore, plan);
+        result = copyOutcome(copy);
+        if (copy == StepOutcome::CommandFailed) {
+            JobSteps::keepViewAfterFailedCommand(session, view, StepVariants::Restore);
+            co_return;
+        }
+        const bool shown = co_await imageClosing(session, view, true);
+        if (!shown)
+            result = JobOutcome::of(JobOutcome::Kind::Ended);
         co_return;
     }
     plan.source = at.logoBackup();
     plan.destination = at.logoFile();
-    copy = co_await restoreStep(window, branch, StepVariants::Restore, plan);
+    copy = co_await restoreStep(session, branch, StepVariants::Restore, plan);
+    result = copyOutcome(copy);
     if (copy == StepOutcome::CommandFailed)
-        JobSteps::keepWindowAfterFailedCommand(window, StepVariants::Restore);
+        JobSteps::keepViewAfterFailedCommand(session, view, StepVariants::Restore);
     else
-        logoClosing(window, StepVariants::Restore);
+        logoClosing(session, view, StepVariants::Restore);
 }
 
 // copy is what the body's step came to, if the body got that far. A copy that already ran is not
 // asked for again: the backup is still the same file, so a second password would only copy the
 // same bytes again. A backup the body could not even name (its folder has gone since the start)
 // is as missing as one the body found missing, and is reported the same way.
-QCoro::Task<> restoreFallback(MainWin& window, StepPlan& plan, std::optional<StepOutcome> copy)
+QCoro::Task<> restoreFallback(VolumeSession& session, JobView& view, StepPlan& plan, std::optional<StepOutcome> copy,
+                              JobOutcome& result)
 {
-    const Branch branch = chooseBranch(window);
+    const Branch branch = chooseBranch(session, view);
     if (branch == Branch::None)
         co_return;
     const StepVariant variant = branch == Branch::TiffLogo ? StepVariants::RestoreLogoFallback10_56 : StepVariants::Restore;
     // The check reads the whole of an art-file backup, so only when a retry may need it.
-    const bool usable = copy != StepOutcome::Done && isUsableBackup(window, branch, plan.source);
+    const bool usable = copy != StepOutcome::Done && isUsableBackup(session, branch, plan.source);
     if (!copy && !usable)
         co_await platform().dialogs.messageBox(missingBackupMessage(branch, plan.source));
     else if (copy != StepOutcome::Done && usable)
-        copy = co_await retryPrivilegedStep(*window.AuthorizationShell1(), variant, plan);
+        copy = co_await retryPrivilegedStep(*session.AuthorizationShell1(), variant, plan);
+    result = copyOutcome(copy);
     if (copy == StepOutcome::CommandFailed) {
-        JobSteps::keepWindowAfterFailedCommand(window, variant);
+        JobSteps::keepViewAfterFailedCommand(session, view, variant);
         co_return;
     }
-    if (branch == Branch::Image)
-        co_await imageClosing(window, false);
-    else
-        logoClosing(window, variant);
+    if (branch != Branch::Image) {
+        logoClosing(session, view, variant);
+        co_return;
+    }
+    const bool shown = co_await imageClosing(session, view, false);
+    if (!shown)
+        result = JobOutcome::of(JobOutcome::Kind::Ended);
 }
 
 } // namespace
 
-QCoro::Task<> ReSetTh(MainWin& window)
+QCoro::Task<JobOutcome> ReSetTh(VolumeSession& session, JobView& view)
 {
     std::optional<StepOutcome> copy;
+    JobOutcome result;
     co_await runWithMissingObjectFallback(
-        [&window, &copy](StepPlan& plan) { return restoreBody(window, plan, copy); },
-        [&window, &copy](StepPlan& plan) { return restoreFallback(window, plan, copy); });
+        [&session, &view, &copy, &result](StepPlan& plan) { return restoreBody(session, view, plan, copy, result); },
+        [&session, &view, &copy, &result](StepPlan& plan) {
+            return restoreFallback(session, view, plan, copy, result);
+        });
+    co_return result;
 }

@@ -17,10 +17,10 @@
 #include "platform/Scheduler.h"
 #include "platform/SystemInfo.h"
 #include "platform/WorkStages.h"
-#include "ui/BuiltinPictures.h"
+#include "artwork/BuiltinPictures.h"
 #include "ui/ImageWell.h"
 #include "ui/MainWin.h"
-#include "ui/PictureIntake.h"
+#include "artwork/PictureIntake.h"
 
 #include <QCoro/QCoroFuture>
 #include <QPushButton>
@@ -43,17 +43,17 @@ enum class Prepared { Ready, Stopped };
 // stayed in the preview; the file may also have changed since its drop. Only a file that gives
 // exactly the preview the user sees is installed. A file that has gone is a missing object,
 // as the fitting would find.
-QCoro::Task<Prepared> confirmShownPicture(MainWin& window, const FileHandle& picture)
+QCoro::Task<Prepared> confirmShownPicture(const VolumeSession& session, const JobView& view, const FileHandle& picture)
 {
     if (!resolvesAndExists(picture))
         throw MissingObject("the chosen login image has gone");
-    const Picture shown = window.IWNew()->picture();
+    const Picture shown = view.newImage();
     bool same = false;
     if (shown && shown != BuiltinPictures::NoIMG()) {
         const WorkStages::Scope stage(WorkStages::Check);
         // The file the preview was read from, not changed since: reading it again could only give
         // the same preview, and a big photo's read costs as much as a sixth of the install.
-        same = shown == window.newImageRead().picture && PictureIntake::unchangedSince(window.newImageRead(), picture);
+        same = shown == session.newImageRead.picture && PictureIntake::unchangedSince(session.newImageRead, picture);
         if (!same) {
             QFuture<Picture> reading = offThread<Picture>([picture] { return PictureIntake::imagePreview(picture); });
             const Picture again = co_await reading;
@@ -114,16 +114,16 @@ QCoro::Task<bool> artFileToolIsThere(const ArtworkLocations& at, qint32 code)
     co_return false;
 }
 
-QCoro::Task<StepOutcome> artFileBranch(MainWin& window, StepPlan& plan)
+QCoro::Task<StepOutcome> artFileBranch(VolumeSession& session, StepPlan& plan)
 {
     Scheduler& scheduler = platform().scheduler;
-    const qint32 code = window.SysVer;
+    const qint32 code = session.SysVer;
     const ArtworkLocations at(platform().system, code);
     ScreenFitting::Result fitted = ScreenFitting::Result::NoTargetFolder;
     if (code == SystemCode::MountainLion)
-        fitted = co_await window.Kuchikkon10_8();
+        fitted = co_await session.Kuchikkon10_8();
     else
-        fitted = co_await window.Kuchikkon10_7_4();
+        fitted = co_await session.Kuchikkon10_7_4();
     fitOrThrow(fitted);
     if (fitted == ScreenFitting::Result::NotWritten) {
         co_await confirmStaged(plan, false);
@@ -142,14 +142,14 @@ QCoro::Task<StepOutcome> artFileBranch(MainWin& window, StepPlan& plan)
     const bool repackedWhole = isRepackedArtFile(at);
     if (co_await confirmStaged(plan, repackedWhole) == Prepared::Stopped)
         co_return StepOutcome::Skipped;
-    co_return co_await runPrivilegedStep(*window.AuthorizationShell1(), StepVariants::ArtFileImage, plan);
+    co_return co_await runPrivilegedStep(*session.AuthorizationShell1(), StepVariants::ArtFileImage, plan);
 }
 
-QCoro::Task<StepOutcome> textureBranch(MainWin& window, StepPlan& plan)
+QCoro::Task<StepOutcome> textureBranch(VolumeSession& session, StepPlan& plan)
 {
     Scheduler& scheduler = platform().scheduler;
-    const ArtworkLocations at(platform().system, window.SysVer);
-    const ScreenFitting::Result fitted = co_await window.Kuchikkon();
+    const ArtworkLocations at = session.locations();
+    const ScreenFitting::Result fitted = co_await session.Kuchikkon();
     fitOrThrow(fitted);
     if (fitted == ScreenFitting::Result::NotWritten) {
         co_await confirmStaged(plan, false);
@@ -164,14 +164,14 @@ QCoro::Task<StepOutcome> textureBranch(MainWin& window, StepPlan& plan)
     const bool textureWhole = JobSteps::isStagedPicture(plan.source, PictureFormat::Png, screen);
     if (co_await confirmStaged(plan, textureWhole) == Prepared::Stopped)
         co_return StepOutcome::Skipped;
-    co_return co_await runPrivilegedStep(*window.AuthorizationShell1(), StepVariants::PlainImage, plan);
+    co_return co_await runPrivilegedStep(*session.AuthorizationShell1(), StepVariants::PlainImage, plan);
 }
 
 // 10.5 and 10.6 take the dropped file's own bytes, whatever its format, under the system name.
-QCoro::Task<StepOutcome> jpegBranch(MainWin& window, StepPlan& plan, const FileHandle& picture)
+QCoro::Task<StepOutcome> jpegBranch(VolumeSession& session, StepPlan& plan, const FileHandle& picture)
 {
     Scheduler& scheduler = platform().scheduler;
-    const ArtworkLocations at(platform().system, window.SysVer);
+    const ArtworkLocations at = session.locations();
     const FileHandle temp = at.desktopTemp();
     if (!picture.copyInto(temp))
         throw MissingObject("the chosen login image could not be copied");
@@ -188,75 +188,88 @@ QCoro::Task<StepOutcome> jpegBranch(MainWin& window, StepPlan& plan, const FileH
     const bool copyWhole = JobSteps::isStagedPicture(plan.source, std::nullopt, std::nullopt);
     if (co_await confirmStaged(plan, copyWhole) == Prepared::Stopped)
         co_return StepOutcome::Skipped;
-    co_return co_await runPrivilegedStep(*window.AuthorizationShell1(), StepVariants::PlainImage, plan);
+    co_return co_await runPrivilegedStep(*session.AuthorizationShell1(), StepVariants::PlainImage, plan);
 }
 
-// False when the preview ended the program.
-QCoro::Task<bool> imageClosing(MainWin& window)
+// The job's outcome as its closing steps leave it: a preview that failed has ended the program.
+QCoro::Task<JobOutcome> imageClosing(VolumeSession& session, JobView& view, JobOutcome outcome)
 {
-    const ArtworkLocations at(platform().system, window.SysVer);
-    co_await window.SubfolderDeleteLoop(at.desktopTemp());
-    window.Timer1()->start();
+    co_await session.SubfolderDeleteLoop(session.locations().desktopTemp());
+    session.Timer1()->start();
     co_await platform().scheduler.pause(200ms);
-    window.SetButton()->setEnabled(false);
-    if (!co_await JobSteps::drawCurrentImage(window, window.SysVer))
-        co_return false;
-    window.IWNew()->setPicture(BuiltinPictures::NoIMG());
-    JobSteps::closeStatus(window);
-    co_return true;
+    view.disableSet();
+    if (!co_await session.drawCurrentImage(view))
+        co_return JobOutcome::of(JobOutcome::Kind::Ended);
+    view.showNewImage(BuiltinPictures::NoIMG());
+    view.hideStatus();
+    co_return outcome;
 }
 
-QCoro::Task<> imageBody(MainWin& window, StepPlan& plan)
+// A branch that stopped before its step told the person why; its outcome says so.
+JobOutcome branchOutcome(StepOutcome step, bool stepped)
 {
-    JobSteps::openStatus(window);
+    return stepped ? JobSteps::outcomeOf(step) : JobOutcome::of(JobOutcome::Kind::NotPrepared);
+}
+
+QCoro::Task<> imageBody(VolumeSession& session, JobView& view, StepPlan& plan, JobOutcome& result)
+{
+    view.showStatus();
     co_await platform().scheduler.pause(200ms);
-    const FileHandle picture = window.Pfad;
-    const qint32 code = window.SysVer;
+    const FileHandle picture = session.Pfad;
+    const qint32 code = session.SysVer;
     const ArtworkLocations at(platform().system, code);
     StepOutcome outcome = StepOutcome::Skipped;
     bool ready = true;
     if (at.usesArtFile())
         ready = co_await artFileToolIsThere(at, code);
     if (ready)
-        ready = co_await confirmShownPicture(window, picture) == Prepared::Ready;
+        ready = co_await confirmShownPicture(session, view, picture) == Prepared::Ready;
     if (ready) {
         if (at.usesArtFile())
-            outcome = co_await artFileBranch(window, plan);
+            outcome = co_await artFileBranch(session, plan);
         else if (code == SystemCode::Lion)
-            outcome = co_await textureBranch(window, plan);
+            outcome = co_await textureBranch(session, plan);
         else
-            outcome = co_await jpegBranch(window, plan, picture);
+            outcome = co_await jpegBranch(session, plan, picture);
     }
+    // Skipped here means a branch stopped before its step and said why.
+    result = branchOutcome(outcome, ready && outcome != StepOutcome::Skipped);
     if (outcome == StepOutcome::CommandFailed) {
-        JobSteps::keepWindowAfterFailedCommand(window, StepVariants::PlainImage);
+        JobSteps::keepViewAfterFailedCommand(session, view, StepVariants::PlainImage);
         co_return;
     }
-    co_await imageClosing(window);
+    result = co_await imageClosing(session, view, result);
 }
 
-QCoro::Task<> imageFallback(MainWin& window, StepPlan& plan)
+QCoro::Task<> imageFallback(VolumeSession& session, JobView& view, StepPlan& plan, JobOutcome& result)
 {
     // Awaited apart from the test: GCC 12 mishandles a co_await inside a condition.
-    const StepOutcome outcome = co_await retryPrivilegedStep(*window.AuthorizationShell1(), StepVariants::PlainImage, plan);
+    const StepOutcome outcome = co_await retryPrivilegedStep(*session.AuthorizationShell1(), StepVariants::PlainImage, plan);
+    result = outcome == StepOutcome::Skipped ? JobOutcome::of(JobOutcome::Kind::NotPrepared, JobSteps::kGone)
+                                             : JobSteps::outcomeOf(outcome);
     if (outcome == StepOutcome::CommandFailed) {
-        JobSteps::keepWindowAfterFailedCommand(window, StepVariants::PlainImage);
+        JobSteps::keepViewAfterFailedCommand(session, view, StepVariants::PlainImage);
         co_return;
     }
-    co_await imageClosing(window);
+    result = co_await imageClosing(session, view, result);
 }
 
 } // namespace
 
-QCoro::Task<> SetTh(MainWin& window)
+QCoro::Task<JobOutcome> SetTh(VolumeSession& session, JobView& view)
 {
-    // The body takes its path from the tab once; the fallback reads the tab again, as the body's
-    // own test would.
-    const bool imageTab = window.TabMenu()->currentIndex() == 0;
+    JobOutcome result;
+    // The body takes its path from the page once; the fallback reads the page again, as the
+    // body's own test would.
+    const bool imageTab = view.page() == 0;
     co_await runWithMissingObjectFallback(
-        [&window, imageTab](StepPlan& plan) {
-            return imageTab ? imageBody(window, plan) : LogoInstall::run(window, plan, StepVariants::Logo);
+        [&session, &view, &result, imageTab](StepPlan& plan) {
+            return imageTab ? imageBody(session, view, plan, result)
+                            : LogoInstall::run(session, view, plan, StepVariants::Logo, result);
         },
-        [&window](StepPlan& plan) {
-            return window.TabMenu()->currentIndex() == 0 ? imageFallback(window, plan) : LogoInstall::fallback(window, plan);
+        [&session, &view, &result](StepPlan& plan) {
+            return view.page() == 0 ? imageFallback(session, view, plan, result)
+                                    : LogoInstall::fallback(session, view, plan, result);
         });
+    co_return result;
 }

@@ -1,7 +1,7 @@
 #include "AboutSceneva.h"
 
 #include "Addresses.h"
-#include "BuiltinPictures.h"
+#include "artwork/BuiltinPictures.h"
 #include "LinkLabel.h"
 #include "MacFont.h"
 #include "MenuBar1.h"

@@ -2,7 +2,6 @@
 
 #include "AboutSceneva.h"
 #include "Addresses.h"
-#include "BuiltinPictures.h"
 #include "Canvas.h"
 #include "FileDropTarget.h"
 #include "ImageWell.h"
@@ -10,7 +9,6 @@
 #include "LoginWindowPreview.h"
 #include "MacFont.h"
 #include "MenuBar1.h"
-#include "PictureIntake.h"
 #include "PlainRectangle.h"
 #include "ProgressWheel.h"
 #include "RoundRectangle.h"
@@ -22,21 +20,16 @@
 #include "platform/Platform.h"
 #include "platform/Scheduler.h"
 #include "platform/WindowPlacement.h"
-#include "app/ArtworkLocations.h"
 #include "app/SystemCode.h"
 #include "app/StartupFailure.h"
-#include "app/VersionGate.h"
-#include "artwork/CurrentArtworkPreview.h"
+#include "artwork/BuiltinPictures.h"
+#include "artwork/PictureIntake.h"
 #include "jobs/FreshBackupTh.h"
 #include "jobs/NoLogoTh.h"
 #include "jobs/ReSetTh.h"
 #include "jobs/SetTh.h"
-#include "platform/MissingObject.h"
-#include "platform/RepeatingTimer.h"
-#include "privileged/AuthorizationShell.h"
 #include "platform/SystemInfo.h"
-#include "store/FirstRunBackup.h"
-#include "store/SubfolderDeleteLoop.h"
+#include "privileged/AuthorizationShell.h"
 
 #include <QAction>
 #include <QCoro/QCoroFuture>
@@ -127,6 +120,11 @@ MainWin* MainWin::instance()
 }
 
 MainWin::MainWin()
+    : m_session(std::make_unique<VolumeSession>())
+    , Pfad(m_session->Pfad)
+    , PfadLogo(m_session->PfadLogo)
+    , MyLogo(m_session->MyLogo)
+    , SysVer(m_session->SysVer)
 {
     setObjectName(QStringLiteral("MainWin"));
     MenuBar1::instance().attachTo(menuBar());
@@ -181,13 +179,7 @@ void MainWin::sequenceEnded()
 
 void MainWin::createControls(QWidget* content)
 {
-    m_AuthorizationShell1 = new AuthorizationShell(platform().authorization, this);
-    m_AuthorizationShell1->setObjectName(QStringLiteral("AuthorizationShell1"));
-    connect(m_AuthorizationShell1, &AuthorizationShell::Completed, this, &MainWin::AuthorizationShell1_Completed);
-    connect(m_AuthorizationShell1, &AuthorizationShell::DataAvailable, this,
-            [this] { AuthorizationShell1_DataAvailable(); });
-    m_Timer1 = platform().scheduler.repeatingTimer(std::chrono::milliseconds(1000), [this] { Timer1_Action(); });
-    m_Timer1->start();
+    connect(AuthorizationShell1(), &AuthorizationShell::DataAvailable, this, [this] { AuthorizationShell1_DataAvailable(); });
 
     m_TabMenu = named(new QTabWidget(content), "TabMenu");
     m_TabMenu->setFont(macFont("Lucida Grande", 12));
@@ -296,23 +288,13 @@ void MainWin::createControls(QWidget* content)
     connect(m_PushButton2, &QPushButton::clicked, this, &MainWin::PushButton2_Action);
 }
 
-void MainWin::Timer1_Action()
-{
-    m_AuthorizationShell1->Poll();
-}
-
-void MainWin::AuthorizationShell1_Completed()
-{
-    // Polling stays off until a job switches the timer back on after its step.
-    m_Timer1->stop();
-}
-
 QCoro::Task<> MainWin::AuthorizationShell1_DataAvailable()
 {
     const Running running(this);
-    const QByteArray output = m_AuthorizationShell1->ReadAll();
+    AuthorizationShell* shell = AuthorizationShell1();
+    const QByteArray output = shell->ReadAll();
     co_await platform().dialogs.messageBox(QString::fromLocal8Bit(output));
-    m_AuthorizationShell1->Write(QByteArrayLiteral("get blah\r\n"));
+    shell->Write(QByteArrayLiteral("get blah\r\n"));
 }
 
 namespace {
@@ -340,7 +322,7 @@ void startModuleLoad()
 
 } // namespace
 
-bool MainWin::startJob(Job job)
+bool MainWin::startJob(SessionJob job)
 {
     // The buttons keep the states the window's rules give them (TabMenu_Change enables
     // SetButton by its own test), so the start itself refuses.
@@ -351,7 +333,22 @@ bool MainWin::startJob(Job job)
     return true;
 }
 
-QCoro::Task<> MainWin::runJob(Job job)
+namespace {
+
+QCoro::Task<JobOutcome> runWindowJob(MainWin::Job job, MainWin& window)
+{
+    co_await job(window);
+    co_return JobOutcome::done();
+}
+
+} // namespace
+
+bool MainWin::startJob(Job job)
+{
+    return startJob([this, job = std::move(job)](VolumeSession&, JobView&) { return runWindowJob(job, *this); });
+}
+
+QCoro::Task<> MainWin::runJob(SessionJob job)
 {
     const Running running(this);
     // Every job reads or writes pictures; one that cannot is not started.
@@ -360,7 +357,7 @@ QCoro::Task<> MainWin::runJob(Job job)
         co_return;
     }
     try {
-        co_await job(*this);
+        co_await job(*m_session, *this);
     } catch (...) {
         // A job traps what it handles itself; anything else ends it where it stood, leaving
         // PWheel shown, and must not end the program.
@@ -449,7 +446,7 @@ QCoro::Task<> MainWin::IWNew_DropObject(FileHandle item)
         co_return;
     }
     m_IWNew->setPicture(read.picture);
-    m_newImageRead = std::move(read);
+    m_session->newImageRead = std::move(read);
     endLoading(*this);
 }
 
@@ -593,7 +590,7 @@ QCoro::Task<> MainWin::Event_Open()
 {
     bool failed = false;
     try {
-        co_await openSequence();
+        co_await m_session->open(*this);
     } catch (...) {
         // A missing file or picture, or anything else that stopped the sequence half-way.
         failed = true;
@@ -607,68 +604,10 @@ QCoro::Task<> MainWin::Event_Open()
     sequenceEnded();
 }
 
-QCoro::Task<> MainWin::openSequence()
-{
-    SystemInfo& system = platform().system;
-    const auto code = VersionGate::classify(system);
-    if (!code) {
-        co_await showStartupFailure(VersionGate::refusalProblem());
-        co_return;
-    }
-    SysVer = *code;
-    const ArtworkLocations at(system, SysVer);
-    FirstRunBackup backups(at);
-    co_await backups.removeLeftovers();
-    // The working folder is the only record that the backup was taken. (No switch: GCC 12 fails
-    // with an internal error on awaits inside one.)
-    const bool firstStart = !at.workingFolder().exists();
-    if (!firstStart)
-        backups.adoptRecordless();
-    bool goOn = true;
-    if (SysVer == SystemCode::MountainLion || SysVer == SystemCode::Lion74) {
-        const bool mountainLion = SysVer == SystemCode::MountainLion;
-        if (firstStart)
-            goOn = mountainLion ? co_await FirstRun10_8() : co_await FirstRun10_7_4();
-        if (!goOn)
-            co_return;
-        co_await backups.ensureArtFileBackup();
-        goOn = mountainLion ? co_await DrawCurrentImage10_8() : co_await DrawCurrentImage10_7_4();
-        if (!goOn)
-            co_return;
-        DrawCurrentLogo10_7();
-    } else if (SysVer == SystemCode::Lion) {
-        if (firstStart)
-            goOn = co_await FirstRun10_7();
-        if (!goOn)
-            co_return;
-        co_await DrawCurrentImage10_7();
-        DrawCurrentLogo10_7();
-    } else {
-        if (firstStart) {
-            goOn = co_await FirstRun10_56();
-            if (goOn && backups.earlierBackupWaiting())
-                goOn = co_await FirstRun_for_version();
-        }
-        if (!goOn)
-            co_return;
-        co_await DrawCurrentImage10_56();
-        DrawCurrentLogo();
-    }
-    co_await platform().scheduler.pause(100ms);
-}
-
 QCoro::Task<> MainWin::Event_Close()
 {
     const Running running(this);
-    if (SysVer == SystemCode::Lion74 || SysVer == SystemCode::MountainLion) {
-        try {
-            const FileHandle staging = ArtworkLocations(platform().system, SysVer).desktopTemp();
-            co_await SubfolderDeleteLoop(staging);
-        } catch (...) {
-            // Nothing to empty when the home folder has gone; the program still quits.
-        }
-        co_await platform().scheduler.pause(200ms);
-    }
+    co_await m_session->close();
     platform().dialogs.quit();
 }
 
@@ -677,114 +616,54 @@ void MainWin::BringAppToTheFront()
     platform().desktop.bringToFront();
 }
 
-QCoro::Task<> MainWin::SubfolderDeleteLoop(FileHandle folder)
+// What the jobs show
+
+int MainWin::page() const
 {
-    co_await subfolderDeleteLoop(std::move(folder));
+    return m_TabMenu->currentIndex();
 }
 
-QCoro::Task<bool> MainWin::firstRun(qint32 code)
+void MainWin::showStatus()
 {
-    const ArtworkLocations at(platform().system, code);
-    FirstRunBackup backup(at);
-    co_return co_await backup.takeBackup();
+    m_StatusText->show();
+    repaint();
+    platform().scheduler.processEventsOnce();
 }
 
-QCoro::Task<bool> MainWin::FirstRun10_56()
+void MainWin::hideStatus()
 {
-    co_return co_await firstRun(SysVer);
+    m_StatusText->hide();
+    repaint();
+    m_PWheel->hide();
 }
 
-QCoro::Task<bool> MainWin::FirstRun10_7()
+void MainWin::disableSet()
 {
-    co_return co_await firstRun(SystemCode::Lion);
+    m_SetButton->setEnabled(false);
 }
 
-QCoro::Task<bool> MainWin::FirstRun10_7_4()
+void MainWin::showCurrentImage(const Picture& preview)
 {
-    co_return co_await firstRun(SystemCode::Lion74);
+    m_IWCur->setPicture(preview);
 }
 
-QCoro::Task<bool> MainWin::FirstRun10_8()
+void MainWin::showCurrentLogo(const Picture& backdrop)
 {
-    co_return co_await firstRun(SystemCode::MountainLion);
+    m_LogoCur->setBackdrop(backdrop);
 }
 
-QCoro::Task<bool> MainWin::FirstRun_for_version()
+Picture MainWin::newImage() const
 {
-    const ArtworkLocations at(platform().system, SysVer);
-    FirstRunBackup backup(at);
-    co_return co_await backup.takeOverEarlierBackup();
+    return m_IWNew->picture();
 }
 
-QCoro::Task<bool> MainWin::drawCurrentImage(qint32 code)
+void MainWin::showNewImage(const Picture& preview)
 {
-    const ArtworkLocations at(platform().system, code);
-    if (!at.usesArtFile()) {
-        IWCur()->setPicture(co_await CurrentArtworkPreview::currentImage(at));
-        co_return true;
-    }
-    // On art-file systems a missing entry means the tool failed, which the program cannot
-    // recover from: it says so and quits, also when a job asked for the preview.
-    bool missing = false;
-    try {
-        IWCur()->setPicture(co_await CurrentArtworkPreview::currentImage(at));
-    } catch (const MissingObject&) {
-        missing = true;
-    }
-    if (missing) {
-        co_await showStartupFailure(CurrentArtworkPreview::failureProblem(code));
-        co_return false;
-    }
-    co_return true;
+    m_IWNew->setPicture(preview);
 }
 
-QCoro::Task<bool> MainWin::DrawCurrentImage10_56()
+void MainWin::showNewLogo(const Picture& backdrop)
 {
-    co_return co_await drawCurrentImage(SysVer);
-}
-
-QCoro::Task<bool> MainWin::DrawCurrentImage10_7()
-{
-    co_return co_await drawCurrentImage(SystemCode::Lion);
-}
-
-QCoro::Task<bool> MainWin::DrawCurrentImage10_7_4()
-{
-    co_return co_await drawCurrentImage(SystemCode::Lion74);
-}
-
-QCoro::Task<bool> MainWin::DrawCurrentImage10_8()
-{
-    co_return co_await drawCurrentImage(SystemCode::MountainLion);
-}
-
-void MainWin::drawCurrentLogo(qint32 code)
-{
-    const ArtworkLocations at(platform().system, code);
-    LogoCur()->setBackdrop(CurrentArtworkPreview::currentLogo(at, BuiltinPictures::NoLG2()));
-}
-
-void MainWin::DrawCurrentLogo()
-{
-    drawCurrentLogo(SysVer);
-}
-
-void MainWin::DrawCurrentLogo10_7()
-{
-    drawCurrentLogo(SystemCode::Lion);
-}
-
-QCoro::Task<ScreenFitting::Result> MainWin::Kuchikkon()
-{
-    co_return co_await ScreenFitting::fit(ArtworkLocations(platform().system, SystemCode::Lion), Pfad);
-}
-
-QCoro::Task<ScreenFitting::Result> MainWin::Kuchikkon10_7_4()
-{
-    co_return co_await ScreenFitting::fit(ArtworkLocations(platform().system, SystemCode::Lion74), Pfad);
-}
-
-QCoro::Task<ScreenFitting::Result> MainWin::Kuchikkon10_8()
-{
-    co_return co_await ScreenFitting::fit(ArtworkLocations(platform().system, SystemCode::MountainLion), Pfad);
+    m_LogoNew->setBackdrop(backdrop);
+    m_LogoNew->repaint();
 }

@@ -1,10 +1,12 @@
 #pragma once
 
 #include "artwork/LoginSceneSource.h"
-#include "artwork/ScreenFitting.h"
+#include "artwork/PictureIntake.h"
 #include "platform/FileHandle.h"
 #include "platform/Picture.h"
-#include "ui/PictureIntake.h"
+#include "session/JobOutcome.h"
+#include "session/JobView.h"
+#include "session/VolumeSession.h"
 
 #include <QCoro/QCoroTask>
 #include <QMainWindow>
@@ -25,20 +27,27 @@ class RoundRectangle;
 
 // The program's one working window: the current and the new login image and logo on two tab
 // pages, and the buttons that start the jobs. Every position is in the coordinates of the
-// 640 x 300 content below the menu bar.
-class MainWin : public QMainWindow {
+// 640 x 300 content below the menu bar. The volume's state and file work live in its session;
+// the window shows what the session's jobs do.
+class MainWin : public QMainWindow, public JobView {
     Q_OBJECT
+    // First, so that the state's names below can refer into it.
+    std::unique_ptr<VolumeSession> m_session;
+
 public:
     // The open main window; creates and shows one when there is none.
     static MainWin* instance();
 
     ~MainWin() override;
 
-    // A job: a coroutine function that works on the window it was started from.
+    // A job: a coroutine function that works on the window's volume and shows its steps here.
+    using SessionJob = std::function<QCoro::Task<JobOutcome>(VolumeSession&, JobView&)>;
+    // A job that works on the window itself, as the tests' jobs do.
     using Job = std::function<QCoro::Task<>(MainWin&)>;
 
-    RepeatingTimer* Timer1() const { return m_Timer1.get(); }
-    AuthorizationShell* AuthorizationShell1() const { return m_AuthorizationShell1; }
+    VolumeSession& session() const { return *m_session; }
+    RepeatingTimer* Timer1() const { return m_session->Timer1(); }
+    AuthorizationShell* AuthorizationShell1() const { return m_session->AuthorizationShell1(); }
     QTabWidget* TabMenu() const { return m_TabMenu; }
     ImageWell* IWCur() const { return m_IWCur; }
     ImageWell* IWNew() const { return m_IWNew; }
@@ -64,8 +73,6 @@ public:
     // Opens the login-window mock-up, like the menu's "Preview Login Window".
     LinkLabel* PreviewLink() const { return m_PreviewLink; }
 
-    void Timer1_Action();
-    void AuthorizationShell1_Completed();
     QCoro::Task<> AuthorizationShell1_DataAvailable();
     void TabMenu_Change();
     void IWNew_Open();
@@ -96,38 +103,33 @@ public:
     // Shows PWheel and starts job, which runs until its end with nothing else holding it. Refused
     // (false) while any sequence runs: two jobs would share the channel, Timer1 and the working
     // folder, and the open and close sequences own the working folder while they run.
+    bool startJob(SessionJob job);
     bool startJob(Job job);
     // No open sequence, job, close sequence or output message is running.
     bool isIdle() const { return m_running == 0; }
 
     void BringAppToTheFront();
-    QCoro::Task<> SubfolderDeleteLoop(FileHandle folder);
-
-    // Previews of the current artwork. The image previews answer false when their failure has
-    // ended the program, so the caller stops; otherwise a missing file reaches the caller as
-    // MissingObject.
-    QCoro::Task<bool> DrawCurrentImage10_56();
-    QCoro::Task<bool> DrawCurrentImage10_7();
-    QCoro::Task<bool> DrawCurrentImage10_7_4();
-    QCoro::Task<bool> DrawCurrentImage10_8();
-    void DrawCurrentLogo();
-    void DrawCurrentLogo10_7();
-
-    // Pfad fitted to the screen and written where the install job picks it up: the 10.7
-    // texture, or the two art-file entries of 10.7.4 or 10.8.
-    QCoro::Task<ScreenFitting::Result> Kuchikkon();
-    QCoro::Task<ScreenFitting::Result> Kuchikkon10_7_4();
-    QCoro::Task<ScreenFitting::Result> Kuchikkon10_8();
 
     // Where the new image's preview was read from, so that a job can tell that file unchanged
     // without reading it again.
-    const PictureIntake::StampedPreview& newImageRead() const { return m_newImageRead; }
+    const PictureIntake::StampedPreview& newImageRead() const { return m_session->newImageRead; }
 
-    // The program state; the jobs read and change it here.
-    FileHandle Pfad;
-    FileHandle PfadLogo;
-    Picture MyLogo;
-    qint32 SysVer = 0;
+    // The program state, kept by the session under these names.
+    FileHandle& Pfad;
+    FileHandle& PfadLogo;
+    Picture& MyLogo;
+    qint32& SysVer;
+
+    // What the jobs show, in the window's controls.
+    int page() const override;
+    void showStatus() override;
+    void hideStatus() override;
+    void disableSet() override;
+    void showCurrentImage(const Picture& preview) override;
+    void showCurrentLogo(const Picture& backdrop) override;
+    Picture newImage() const override;
+    void showNewImage(const Picture& preview) override;
+    void showNewLogo(const Picture& backdrop) override;
 
 signals:
     void openSequenceFinished();
@@ -136,13 +138,6 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
-
-    // The first-run backups; false when their failure has ended the program.
-    QCoro::Task<bool> FirstRun10_56();
-    QCoro::Task<bool> FirstRun10_7();
-    QCoro::Task<bool> FirstRun10_7_4();
-    QCoro::Task<bool> FirstRun10_8();
-    QCoro::Task<bool> FirstRun_for_version();
 
 private:
     // Counts one running sequence for as long as it lives; the count's return to zero emits idle.
@@ -160,20 +155,14 @@ private:
     };
 
     MainWin();
-    QCoro::Task<> runJob(Job job);
+    QCoro::Task<> runJob(SessionJob job);
     void sequenceEnded();
     void createControls(QWidget* content);
-    QCoro::Task<> openSequence();
-    QCoro::Task<bool> firstRun(qint32 code);
-    QCoro::Task<bool> drawCurrentImage(qint32 code);
-    void drawCurrentLogo(qint32 code);
     LoginSceneSource loginSceneSource() const;
     // An open login-window preview shows what the window shows now, once the drops, jobs and
     // sequences that were running have ended.
     void refreshLoginWindowPreview();
 
-    std::unique_ptr<RepeatingTimer> m_Timer1;
-    AuthorizationShell* m_AuthorizationShell1 = nullptr;
     QTabWidget* m_TabMenu = nullptr;
     ImageWell* m_IWCur = nullptr;
     ImageWell* m_IWNew = nullptr;
@@ -198,7 +187,6 @@ private:
     Canvas* m_Canvas1 = nullptr;
     LinkLabel* m_PreviewLink = nullptr;
 
-    PictureIntake::StampedPreview m_newImageRead;
     // Counts the drops on each target, so that only the latest one's picture is taken.
     quint64 m_imageDrops = 0;
     quint64 m_logoDrops = 0;

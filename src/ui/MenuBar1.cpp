@@ -1,5 +1,6 @@
 #include "MenuBar1.h"
 
+#include "app/StartupFailure.h"
 #include "platform/Dialogs.h"
 #include "platform/Platform.h"
 
@@ -21,6 +22,8 @@ MenuBar1::MenuBar1()
 {
     setObjectName(QStringLiteral("MenuBar1"));
     Untitled0();
+    // A failed start quits as the menu's Quit does, through the main window's close handler.
+    setStartupQuit(&MenuBar1::quitCommand);
 }
 
 namespace {

@@ -13,7 +13,7 @@
 
 #include "app/Startup.h"
 #include "platform/HomeLock.h"
-#include "ui/BuiltinPictures.h"
+#include "artwork/BuiltinPictures.h"
 #include "ui/MainWin.h"
 
 #include <QCryptographicHash>

@@ -12,7 +12,7 @@
 
 #include "app/Startup.h"
 #include "platform/EventLoopYield.h"
-#include "ui/BuiltinPictures.h"
+#include "artwork/BuiltinPictures.h"
 #include "ui/Canvas.h"
 #include "ui/ImageWell.h"
 #include "ui/MainWin.h"

@@ -11,7 +11,7 @@
 
 #include "app/Startup.h"
 #include "platform/QtDialogs.h"
-#include "ui/BuiltinPictures.h"
+#include "artwork/BuiltinPictures.h"
 #include "ui/MainWin.h"
 
 #include <QApplication>

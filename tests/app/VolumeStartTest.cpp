@@ -16,7 +16,7 @@
 #include "jobs/FreshBackupTh.h"
 #include "platform/HomeLock.h"
 #include "platform/SystemVersion.h"
-#include "ui/BuiltinPictures.h"
+#include "artwork/BuiltinPictures.h"
 #include "ui/MainWin.h"
 #include "ui/ProgressWheel.h"
 #include "ui/MenuBar1.h"

@@ -5,7 +5,7 @@
 #include "support/TestBundle.h"
 #include "support/WindowIdle.h"
 
-#include "ui/BuiltinPictures.h"
+#include "artwork/BuiltinPictures.h"
 #include "ui/Canvas.h"
 #include "ui/FileTypes.h"
 #include "ui/ImageWell.h"

@@ -9,7 +9,7 @@
 
 #include "jobs/JobSteps.h"
 #include "platform/RepeatingTimer.h"
-#include "ui/BuiltinPictures.h"
+#include "artwork/BuiltinPictures.h"
 #include "ui/Canvas.h"
 #include "ui/ImageWell.h"
 #include "ui/MainWin.h"

@@ -16,7 +16,7 @@
 #include "platform/PictureCodec.h"
 #include "platform/PictureModule.h"
 #include "platform/RepeatingTimer.h"
-#include "ui/BuiltinPictures.h"
+#include "artwork/BuiltinPictures.h"
 #include "ui/Canvas.h"
 #include "ui/ImageWell.h"
 #include "ui/MainWin.h"
@@ -194,7 +194,7 @@ QStringList imageSteps(const JobWorld& world, const QStringList& step, bool succ
 Picture redrawnImagePreview(JobWorld& world)
 {
     MainWin& window = world.window();
-    if (!window.startJob([](MainWin& w) -> QCoro::Task<> { co_await JobSteps::drawCurrentImage(w, w.SysVer); })
+    if (!window.startJob([](MainWin& w) -> QCoro::Task<> { co_await w.session().drawCurrentImage(w); })
         || !waitUntilIdle(&window))
         return {};
     return window.IWCur()->picture();

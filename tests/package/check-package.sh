@@ -81,7 +81,8 @@ dpkg-query -L "$package" >"$work/owned"
 [ "$(command -v sceneva)" = /usr/bin/sceneva ] || fail "the sceneva command is not /usr/bin/sceneva"
 [ "$(readlink -f /usr/bin/sceneva)" = "$bundle/Contents/MacOS/Sceneva" ] ||
   fail "/usr/bin/sceneva does not lead to the bundle's program"
-version="$(QT_QPA_PLATFORM=offscreen sceneva --version 2>/dev/null)"
+# --version and --help need no display at all, as in an ssh session.
+version="$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM sceneva --version 2>/dev/null)"
 [ "$version" = "Sceneva $(dpkg-deb -f "$deb" Version)" ] || fail "sceneva --version says \"$version\""
 
 # 4. The validators.
@@ -170,6 +171,16 @@ colours="$(identify -format '%k' "$shot")"
 echo "window: $shot ($(identify -format '%wx%h' "$shot"), $colours colours)"
 kill "$program" && wait "$program" 2>/dev/null || true
 program=""
+
+# 5b. The command line of the installed package, with no display: status as JSON on the same
+# volume, and the completion file where bash-completion finds it.
+env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM -u XDG_DATA_HOME HOME="$work/home" \
+  sceneva --root "$work/volume" --json status >"$work/status.json" 2>"$work/status.log" ||
+  { cat "$work/status.log" >&2; fail "sceneva status --json failed"; }
+python3 -c 'import json, sys; s = json.load(open(sys.argv[1])); assert s["system"]["supported"] and s["backups"]["image"]["matchesCurrent"], s' \
+  "$work/status.json" || fail "sceneva status --json does not report the volume and its backups"
+echo "command line: status --json reports $(python3 -c 'import json, sys; print(json.load(open(sys.argv[1]))["system"]["productVersion"])' "$work/status.json")"
+[ -f /usr/share/bash-completion/completions/sceneva ] || fail "no bash completion for sceneva"
 
 # 6. Removal leaves nothing of the package behind.
 "${apt[@]}" purge "$package" >"$work/apt.log" 2>&1 || { cat "$work/apt.log" >&2; fail "apt-get could not remove it"; }

@@ -1,6 +1,7 @@
 #include "VersionScenes.h"
 
 #include "TestFiles.h"
+#include "app/ArtworkPaths.h"
 #include "platform/HomeLock.h"
 
 #include <QCryptographicHash>
@@ -16,16 +17,19 @@
 namespace fs = std::filesystem;
 
 // System files, relative to the volume's root.
-extern const QString kJpegImage = QStringLiteral("System/Library/CoreServices/DefaultDesktop.jpg");
-extern const QString kTiffLogo = QStringLiteral(
-    "System/Library/CoreServices/SecurityAgentPlugins/loginwindow.bundle/Contents/Resources/applelogo.tif");
-extern const QString kTexture = QStringLiteral(
-    "System/Library/Frameworks/AppKit.framework/Versions/C/Resources/NSTexturedFullScreenBackgroundColor.png");
-extern const QString kLinenLogo = QStringLiteral(
-    "System/Library/PrivateFrameworks/LoginUIKit.framework/Versions/A/Frameworks/LoginUICore.framework/"
-    "Versions/A/Resources/appleLinen.png");
-extern const QString kArtFile = QStringLiteral("System/Library/PrivateFrameworks/CoreUI.framework/Resources/SArtFile.bin");
-extern const QString kVersionFile = QStringLiteral("System/Library/CoreServices/SystemVersion.plist");
+namespace {
+QString systemFile(std::string_view path)
+{
+    return QString::fromStdString(ArtworkPaths::fromRoot(path));
+}
+} // namespace
+
+extern const QString kJpegImage = systemFile(ArtworkPaths::JpegImage);
+extern const QString kTiffLogo = systemFile(ArtworkPaths::TiffLogo);
+extern const QString kTexture = systemFile(ArtworkPaths::TextureImage);
+extern const QString kLinenLogo = systemFile(ArtworkPaths::LinenLogo);
+extern const QString kArtFile = systemFile(ArtworkPaths::ArtFile);
+extern const QString kVersionFile = systemFile(ArtworkPaths::VersionFile);
 
 // The Library folder's relative paths below the home folder.
 extern const QString kWorking = QStringLiteral("Library/com.dravik.sceneva");

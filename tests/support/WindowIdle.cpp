@@ -2,7 +2,7 @@
 
 #include "DrainEvents.h"
 
-#include "ui/BuiltinPictures.h"
+#include "artwork/BuiltinPictures.h"
 #include "ui/MainWin.h"
 
 #include <QApplication>

@@ -1,6 +1,6 @@
 #include "UiFixture.h"
 
-#include "ui/BuiltinPictures.h"
+#include "artwork/BuiltinPictures.h"
 
 #include <QDir>
 #include <QFile>

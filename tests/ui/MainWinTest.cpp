@@ -2,7 +2,7 @@
 
 #include "platform/Picture.h"
 #include "ui/AboutSceneva.h"
-#include "ui/BuiltinPictures.h"
+#include "artwork/BuiltinPictures.h"
 #include "ui/Canvas.h"
 #include "ui/ImageWell.h"
 #include "ui/MainWin.h"

@@ -4,7 +4,7 @@
 #include "support/AwaitTask.h"
 #include "support/TestFiles.h"
 #include "support/UriListDrop.h"
-#include "ui/BuiltinPictures.h"
+#include "artwork/BuiltinPictures.h"
 #include "ui/Canvas.h"
 #include "ui/FileTypes.h"
 #include "ui/ImageWell.h"

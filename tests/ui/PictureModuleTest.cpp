@@ -11,7 +11,7 @@
 #include "support/AwaitTask.h"
 #include "support/TestBundle.h"
 #include "support/TestFiles.h"
-#include "ui/BuiltinPictures.h"
+#include "artwork/BuiltinPictures.h"
 #include "ui/FileTypes.h"
 #include "ui/ImageWell.h"
 #include "ui/LoginWindowPreview.h"

@@ -1,7 +1,7 @@
 #include "UiFixture.h"
 
 #include "ui/AboutSceneva.h"
-#include "ui/BuiltinPictures.h"
+#include "artwork/BuiltinPictures.h"
 #include "ui/MainWin.h"
 #include "support/WindowIdle.h"
 

@@ -9,17 +9,21 @@
 #include <QImageWriter>
 #include <QSaveFile>
 
+#include "app/ArtworkPaths.h"
+
 namespace {
-const QString kSystemVersion = QStringLiteral("System/Library/CoreServices/SystemVersion.plist");
-const QString kDesktopPicture = QStringLiteral("System/Library/CoreServices/DefaultDesktop.jpg");
-const QString kClassicLogo = QStringLiteral(
-    "System/Library/CoreServices/SecurityAgentPlugins/loginwindow.bundle/Contents/Resources/applelogo.tif");
-const QString kLinenTexture = QStringLiteral(
-    "System/Library/Frameworks/AppKit.framework/Versions/C/Resources/NSTexturedFullScreenBackgroundColor.png");
-const QString kLoginUiLogo = QStringLiteral(
-    "System/Library/PrivateFrameworks/LoginUIKit.framework/Versions/A/Frameworks/LoginUICore.framework/"
-    "Versions/A/Resources/appleLinen.png");
-const QString kArtFile = QStringLiteral("System/Library/PrivateFrameworks/CoreUI.framework/Resources/SArtFile.bin");
+// The program's own table of system files, below the volume's root.
+QString systemFile(std::string_view path)
+{
+    return QString::fromStdString(ArtworkPaths::fromRoot(path));
+}
+
+const QString kSystemVersion = systemFile(ArtworkPaths::VersionFile);
+const QString kDesktopPicture = systemFile(ArtworkPaths::JpegImage);
+const QString kClassicLogo = systemFile(ArtworkPaths::TiffLogo);
+const QString kLinenTexture = systemFile(ArtworkPaths::TextureImage);
+const QString kLoginUiLogo = systemFile(ArtworkPaths::LinenLogo);
+const QString kArtFile = systemFile(ArtworkPaths::ArtFile);
 
 constexpr QSize kClassicLogoSize(60, 70);
 // The preview shows logos smaller than 90×90 centred on grey, which is the case worth showing.

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "platform/Dialogs.h"
+
+#include <QStringList>
+
+// The program's messages as lines on the error stream. Nothing waits for a person: a question is
+// answered as the command asked beforehand, and the end of the program is only noted, for the
+// command to finish with.
+class TerminalDialogs : public Dialogs {
+public:
+    QCoro::Task<> messageBox(QString text) override;
+    QCoro::Task<QString> saveFileName(QString caption, QString suggestedName) override;
+    void quit() override;
+    QCoro::Task<bool> confirm(QString text, QString accept) override;
+    QCoro::Task<std::optional<std::filesystem::path>> chooseFolder(QString caption) override;
+
+    // The answer to every question from now on; a command that asks none declines.
+    void answerQuestions(bool yes) { m_answer = yes; }
+    // The program was told to end, after a failure it has shown.
+    bool quitAsked() const { return m_quitAsked; }
+    // Every message shown, in order, for a JSON result.
+    const QStringList& messages() const { return m_messages; }
+
+private:
+    bool m_answer = false;
+    bool m_quitAsked = false;
+    QStringList m_messages;
+};

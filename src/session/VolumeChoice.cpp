@@ -1,0 +1,31 @@
+#include "VolumeChoice.h"
+
+#include "platform/Platform.h"
+#include "platform/SystemInfo.h"
+#include "platform/VolumeHome.h"
+
+namespace VolumeChoice {
+
+Claim open(const std::filesystem::path& root, bool homePerVolume)
+{
+    SystemInfo& system = platform().system;
+    system.useVolumeRoot(root);
+    if (homePerVolume) {
+        // Its backups belong to this volume alone; the lock in it lets another volume be open
+        // at the same time.
+        const std::filesystem::path home = VolumeHome::folderFor(system.volumeKey());
+        if (!home.empty())
+            VolumeHome::makeFolder(home);
+        system.useHome(home);
+    }
+    // A second program on the same home would empty the staging folder under the first one's
+    // unpack; it is told before it has touched the working folder.
+    return system.claimHome() ? Claim::Claimed : Claim::InUse;
+}
+
+QString inUseProblem()
+{
+    return QStringLiteral("Sceneva is already running for this home folder.");
+}
+
+} // namespace VolumeChoice

@@ -1,0 +1,277 @@
+// The command line, run as a script runs it: the installed executable with no display at all,
+// on demo volumes of every generation.
+
+#include "support/TestFiles.h"
+#include "support/TestMounts.h"
+#include "support/VersionScenes.h"
+
+#include "platform/HomeLock.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <unistd.h>
+
+namespace {
+
+const QString kProgram = QStringLiteral(SCENEVA_BUNDLE_DIR "/Contents/MacOS/Sceneva");
+
+struct Ran {
+    int status = -1;
+    QByteArray out;
+    QByteArray err;
+    QJsonObject json() const { return QJsonDocument::fromJson(out).object(); }
+};
+
+// No display of any kind, as in a plain ssh session; extra adds to or replaces variables.
+QProcessEnvironment headless(const QStringList& extra = {})
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XAUTHORITY"})
+        environment.remove(QLatin1String(name));
+    for (const QString& pair : extra)
+        environment.insert(pair.section(u'=', 0, 0), pair.section(u'=', 1));
+    return environment;
+}
+
+Ran run(const QStringList& arguments, const QProcessEnvironment& environment = headless())
+{
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.start(kProgram, arguments);
+    Ran ran;
+    if (!process.waitForFinished(120000)) {
+        process.kill();
+        process.waitForFinished();
+        return ran;
+    }
+    ran.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    ran.out = process.readAllStandardOutput();
+    ran.err = process.readAllStandardError();
+    return ran;
+}
+
+// The options every command on the scene gets: its volume and home, changed directly.
+QStringList on(const Scene& scene, const QStringList& more)
+{
+    return QStringList{QStringLiteral("--root"), scene.root(), QStringLiteral("--home"), scene.home(),
+                       QStringLiteral("--elevation"), QStringLiteral("none"), QStringLiteral("--screen"),
+                       QStringLiteral("1440x900")}
+        + more;
+}
+
+QString writePicture(const QTemporaryDir& dir, const QString& name, QSize size, const char* format)
+{
+    const QString path = dir.filePath(name);
+    return writeFile(path, encodedImage(noisePicture(size), format)) ? path : QString();
+}
+
+QString sha256Of(const QJsonObject& status, const char* what)
+{
+    return status.value(QLatin1String(what)).toObject().value(QStringLiteral("sha256")).toString();
+}
+
+bool backupMatches(const QJsonObject& status, const char* what)
+{
+    return status.value(QStringLiteral("backups")).toObject().value(QLatin1String(what)).toObject()
+        .value(QStringLiteral("matchesCurrent")).toBool();
+}
+
+} // namespace
+
+class CommandLineTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void helpAndUsageWithoutDisplay_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("says");
+        QTest::newRow("help") << QStringList{"--help"} << 0 << "Exit statuses";
+        QTest::newRow("help after a command") << QStringList{"status", "--help"} << 0 << "set-image FILE";
+        QTest::newRow("version") << QStringList{"--version"} << 0 << "Sceneva 2.";
+        QTest::newRow("unknown command") << QStringList{"install"} << 2 << "unknown command";
+        QTest::newRow("unknown option") << QStringList{"status", "--colour"} << 2 << "unknown option";
+        QTest::newRow("set-image without a file") << QStringList{"set-image"} << 2 << "one operand";
+        QTest::newRow("restore of what") << QStringList{"restore", "desktop"} << 2 << "image or logo";
+        QTest::newRow("backup without --fresh") << QStringList{"backup"} << 2 << "--fresh";
+        QTest::newRow("preview without --out") << QStringList{"preview"} << 2 << "--out";
+        QTest::newRow("bad screen") << QStringList{"status", "--screen", "big"} << 2 << "WIDTHxHEIGHT";
+    }
+    void helpAndUsageWithoutDisplay()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(int, status);
+        QFETCH(QString, says);
+        const Ran ran = run(arguments);
+        QCOMPARE(ran.status, status);
+        QVERIFY2((ran.out + ran.err).contains(says.toUtf8()), (ran.out + ran.err).constData());
+    }
+
+    // Install, look, restore, look: the original bytes come back, and status follows each step.
+    void roundTrip_data()
+    {
+        QTest::addColumn<QString>("version");
+        for (const char* version : {"10.5", "10.6", "10.7", "10.7.4", "10.8"})
+            QTest::newRow(version) << QString::fromLatin1(version);
+    }
+    void roundTrip()
+    {
+        QFETCH(QString, version);
+        const Scene scene(version);
+        QVERIFY(scene.isValid());
+        QTemporaryDir pictures;
+        const QString image = writePicture(pictures, QStringLiteral("new.jpg"), {640, 400}, "JPEG");
+        const QString logo = writePicture(pictures, QStringLiteral("logo.png"), {64, 64}, "PNG");
+        const QString imageFile = scene.system(scene.generation().image);
+        const QString logoFile = scene.system(scene.generation().logo);
+        const QByteArray originalImage = bytesOf(imageFile);
+        const QByteArray originalLogo = bytesOf(logoFile);
+
+        const Ran installed = run(on(scene, {"--json", "set-image", image}));
+        QVERIFY2(installed.status == 0, installed.err.constData());
+        QCOMPARE(installed.json().value("outcome").toString(), QStringLiteral("done"));
+        QVERIFY(bytesOf(imageFile) != originalImage);
+        Ran status = run(on(scene, {"--json", "status"}));
+        QCOMPARE(status.status, 0);
+        QVERIFY(!backupMatches(status.json(), "image"));
+        QCOMPARE(sha256Of(status.json(), "image"),
+                 QString::fromLatin1(QCryptographicHash::hash(bytesOf(imageFile), QCryptographicHash::Sha256).toHex()));
+
+        const Ran logoSet = run(on(scene, {"set-logo", logo}));
+        QVERIFY2(logoSet.status == 0, logoSet.err.constData());
+        QVERIFY(logoSet.out.startsWith("set-logo: done"));
+        QVERIFY(bytesOf(logoFile) != originalLogo);
+
+        for (const char* what : {"image", "logo"}) {
+            const Ran restored = run(on(scene, {"restore", QLatin1String(what)}));
+            QVERIFY2(restored.status == 0, restored.err.constData());
+        }
+        QCOMPARE(bytesOf(imageFile), originalImage);
+        QCOMPARE(bytesOf(logoFile), originalLogo);
+        status = run(on(scene, {"--json", "status"}));
+        QVERIFY(backupMatches(status.json(), "image"));
+        QVERIFY(backupMatches(status.json(), "logo"));
+        QVERIFY(status.json().value("backups").toObject().value("originMatches").toBool());
+    }
+
+    void noLogoAndPreview()
+    {
+        const Scene scene(QStringLiteral("10.8"));
+        QVERIFY(scene.isValid());
+        const Ran hidden = run(on(scene, {"no-logo"}));
+        QVERIFY2(hidden.status == 0, hidden.err.constData());
+        const QImage installed(scene.system(scene.generation().logo));
+        QCOMPARE(installed.size(), QSize(1, 1));
+        QCOMPARE(qAlpha(installed.pixel(0, 0)), 0);
+
+        QTemporaryDir out;
+        const Ran preview = run(on(scene, {"preview", "--out", out.filePath("login.png")}));
+        QVERIFY2(preview.status == 0, preview.err.constData());
+        QCOMPARE(QImage(out.filePath("login.png")).size(), QSize(1440, 900));
+    }
+
+    // Each kind of failure has its own exit status and changes nothing on the volume.
+    void failures_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("says");
+        QTest::newRow("broken picture") << "broken picture" << 6 << "ERR#601";
+        QTest::newRow("cancelled password") << "cancelled" << 3 << "";
+        QTest::newRow("refused password") << "refused" << 3 << "Wrong password.";
+        QTest::newRow("foreign backup") << "foreign backup" << 1 << "backup";
+        QTest::newRow("locked by a window") << "locked" << 5 << "open";
+        QTest::newRow("screen needed") << "no screen" << 2 << "--screen";
+        QTest::newRow("read-only volume") << "read-only" << 4 << "read-only";
+    }
+    void failures()
+    {
+        QFETCH(QString, kind);
+        QFETCH(int, status);
+        QFETCH(QString, says);
+        Scene scene(QStringLiteral("10.8"));
+        QVERIFY(scene.isValid());
+        // The first start's backup, so that only the command under test can change anything.
+        QCOMPARE(run(on(scene, {"status"})).status, 0);
+        QVERIFY(run(on(scene, {"restore", "logo"})).status == 0);
+        QTemporaryDir scratch;
+        const QString image = writePicture(scratch, QStringLiteral("new.jpg"), {640, 400}, "JPEG");
+        QStringList arguments = on(scene, {"set-image", image});
+        QProcessEnvironment environment = headless();
+        std::optional<HomeLock> lock;
+        TestMounts mounts;
+        QString root = scene.root();
+
+        if (kind == u"broken picture") {
+            QVERIFY(writeFile(image, QByteArray("not a picture at all")));
+        } else if (kind == u"cancelled" || kind == u"refused") {
+            // A stand-in pkexec that answers as polkit does for a dismissed or refused dialog.
+            const QString script = scratch.filePath(QStringLiteral("pkexec"));
+            QVERIFY(writeFile(script, QByteArray("#!/bin/sh\nexit ") + (kind == u"cancelled" ? "126" : "127") + "\n"));
+            QVERIFY(QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+            environment.insert(QStringLiteral("PATH"), scratch.path() + u':' + environment.value(QStringLiteral("PATH")));
+            arguments[arguments.indexOf(QStringLiteral("none"))] = QStringLiteral("pkexec");
+        } else if (kind == u"foreign backup") {
+            const QString record = scene.home() + QStringLiteral("/Library/com.dravik.sceneva/BackupOrigin.plist");
+            // The backups now say they came from another build of the system.
+            QString text = QString::fromUtf8(bytesOf(record));
+            static const QRegularExpression build(QStringLiteral("(<key>ProductBuildVersion</key>\\s*<string>)[^<]*"));
+            QVERIFY(text.contains(build));
+            QVERIFY(writeFile(record, text.replace(build, QStringLiteral("\\1" "9Z999")).toUtf8()));
+            arguments = on(scene, {"restore", "image"});
+        } else if (kind == u"locked") {
+            lock.emplace();
+            QCOMPARE(lock->claim((scene.home() + QStringLiteral("/Library")).toStdString()), HomeLock::Result::Claimed);
+        } else if (kind == u"no screen") {
+            arguments.removeAt(arguments.indexOf(QStringLiteral("--screen")) + 1);
+            arguments.removeOne(QStringLiteral("--screen"));
+        } else if (kind == u"read-only") {
+            if (::geteuid() != 0)
+                QSKIP("a read-only mount needs root");
+            root = mounts.folder(QStringLiteral("ro"));
+            const QString why = mounts.readOnlyBind(scene.root(), root);
+            if (!why.isEmpty())
+                QSKIP(qPrintable(why));
+            arguments[arguments.indexOf(scene.root())] = root;
+        }
+        const QStringList before = digest(scene.root());
+        const QStringList backups = digest(scene.home() + QStringLiteral("/Library/com.dravik.sceneva/DefaultDesktop__Apple"));
+        const Ran ran = run(arguments, environment);
+        QVERIFY2(ran.status == status, (QByteArray::number(ran.status) + " " + ran.err).constData());
+        QVERIFY2(ran.err.contains(says.toUtf8()), ran.err.constData());
+        QCOMPARE(digest(scene.root()), before);
+        QCOMPARE(digest(scene.home() + QStringLiteral("/Library/com.dravik.sceneva/DefaultDesktop__Apple")), backups);
+    }
+
+    void volumesAndStatusRead()
+    {
+        const Scene scene(QStringLiteral("10.6"));
+        QVERIFY(scene.isValid());
+        const Ran status = run(on(scene, {"--json", "status"}));
+        QCOMPARE(status.status, 0);
+        const QJsonObject report = status.json();
+        QVERIFY(report.value("system").toObject().value("productVersion").toString().startsWith(QStringLiteral("10.6.")));
+        QVERIFY(report.value("volume").toObject().value("writable").toBool());
+        QVERIFY(report.value("image").toObject().value("width").toInt() > 0);
+        // Status reads only: no working folder is made for a volume never opened.
+        QVERIFY(!QFile::exists(scene.home() + QStringLiteral("/Library/com.dravik.sceneva")));
+        const Ran text = run(on(scene, {"status"}));
+        QVERIFY(text.out.contains("productVersion: 10.6."));
+
+        // The machine's own mounts hold no Mac system; the list is empty but well formed.
+        const Ran volumes = run({QStringLiteral("--json"), QStringLiteral("volumes")});
+        QCOMPARE(volumes.status, 0);
+        QVERIFY(QJsonDocument::fromJson(volumes.out).isArray());
+    }
+};
+
+QTEST_MAIN(CommandLineTest)
+#include "CommandLineTest.moc"
