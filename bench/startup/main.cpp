@@ -7,6 +7,8 @@
 // Each round runs both programs, alternating which goes first, and the ratio is taken within the
 // pair, so a busy neighbour on a shared machine weighs on both sides of one ratio.
 //
+// Then the command line's status on the same volume against sha256sum of the files it hashes.
+//
 //   sceneva-bench-startup [--rounds N] [--platforms xcb,offscreen]
 // Prints the target and whether it was met; exits 0 whatever the figures (non-zero only when a
 // run could not be made at all).
@@ -22,6 +24,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QProcess>
 #include <QStandardPaths>
@@ -224,6 +227,61 @@ void benchmark(const QString& platformName, const QProcessEnvironment& environme
                 m.median <= kPeakTargetRatio ? "met" : "MISSED");
 }
 
+// Wall-clock milliseconds of one whole process, which must end with status 0.
+double timeProcess(const QString& program, const QStringList& arguments, const QProcessEnvironment& environment)
+{
+    QProcess child;
+    child.setProcessEnvironment(environment);
+    child.setStandardOutputFile(QProcess::nullDevice());
+    child.setStandardErrorFile(QProcess::nullDevice());
+    QElapsedTimer clock;
+    clock.start();
+    child.start(program, arguments);
+    if (!child.waitForFinished(60000) || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0) {
+        std::fprintf(stderr, "%s %s failed\n", qPrintable(program), qPrintable(arguments.join(u' ')));
+        std::exit(2);
+    }
+    return double(clock.nsecsElapsed()) / 1e6;
+}
+
+// The command line's status, which reads and hashes the system's artwork, against sha256sum of
+// the same files. No display at all, as in a script over ssh.
+void benchmarkStatus(int rounds, const QString& root, const QString& home)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        environment.remove(QLatin1String(name));
+    const QStringList status{QStringLiteral("--root"), root, QStringLiteral("--home"), home, QStringLiteral("--json"),
+                             QStringLiteral("status")};
+    QStringList files;
+    for (const char* file : {"System/Library/CoreServices/SystemVersion.plist",
+                             "System/Library/PrivateFrameworks/CoreUI.framework/Resources/SArtFile.bin",
+                             "System/Library/PrivateFrameworks/LoginUIKit.framework/Versions/A/Frameworks/"
+                             "LoginUICore.framework/Versions/A/Resources/appleLinen.png"})
+        files << root + u'/' + QLatin1String(file);
+    files << home + QStringLiteral("/Library/com.dravik.sceneva/DefaultDesktop__Apple/SArtFile.bin")
+          << home + QStringLiteral("/Library/com.dravik.sceneva/DefaultLogo__Apple/appleLinen.png");
+    const QString sha256sum = QStandardPaths::findExecutable(QStringLiteral("sha256sum"));
+    auto sceneva = [&] { return timeProcess(QStringLiteral(SCENEVA_EXECUTABLE), status, environment); };
+    auto anchor = [&] { return timeProcess(sha256sum, files, environment); };
+    sceneva();
+    anchor();
+    std::vector<double> mine, theirs, ratios;
+    for (int round = 0; round < rounds; ++round) {
+        auto [s, a] = inTurn(round % 2 == 0, sceneva, anchor);
+        mine.push_back(s);
+        theirs.push_back(a);
+        ratios.push_back(s / a);
+    }
+    const Spread m = spread(mine), t = spread(theirs), r = spread(ratios);
+    std::printf("\ncommand line, no display: %d rounds, order alternating\n", rounds);
+    std::printf("  %-44s %8s %8s %8s\n", "", "min", "median", "max");
+    std::printf("  %-44s %8.1f %8.1f %8.1f\n", "sceneva --json status on 10.8 (ms)", m.min, m.median, m.max);
+    std::printf("  %-44s %8.1f %8.1f %8.1f\n", "sha256sum of the same five files (ms)", t.min, t.median, t.max);
+    std::printf("  %-44s %8.2f %8.2f %8.2f\n", "ratio status / sha256sum, pair by pair", r.min, r.median, r.max);
+    std::printf("  no target yet\n");
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -272,5 +330,7 @@ int main(int argc, char** argv)
         benchmark(label, environment, rounds, root, home);
         std::fflush(stdout);
     }
+    // The window's starts above took the backup that status reports on.
+    benchmarkStatus(rounds, root, home);
     return 0;
 }

@@ -16,9 +16,11 @@ public:
     void showCurrentLogo(const Picture& backdrop) override;
     Picture newImage() const override { return m_newImage; }
     void showNewImage(const Picture& preview) override { m_newImage = preview; }
-    void showNewLogo(const Picture&) override {}
+    Picture newLogo() const override { return m_newLogo; }
+    void showNewLogo(const Picture& backdrop) override { m_newLogo = backdrop; }
 
 private:
     int m_page;
     Picture m_newImage;
+    Picture m_newLogo;
 };

@@ -10,11 +10,9 @@
 #include "platform/RepeatingTimer.h"
 #include "platform/Scheduler.h"
 #include "artwork/BuiltinPictures.h"
-#include "ui/Canvas.h"
-#include "ui/MainWin.h"
+#include "session/JobView.h"
+#include "session/VolumeSession.h"
 
-#include <QPushButton>
-#include <QTabWidget>
 
 using namespace std::chrono_literals;
 
@@ -31,7 +29,9 @@ bool hasLogoBranch(const VolumeSession& session, const JobView& view)
 
 QCoro::Task<> closingSteps(VolumeSession& session, JobView& view, const StepVariant& variant)
 {
-    co_await session.SubfolderDeleteLoop(session.locations().logoTemp());
+    // Named before the await: GCC 12 mishandles a temporary whose member is called inside one.
+    const FileHandle staging = session.locations().logoTemp();
+    co_await session.SubfolderDeleteLoop(staging);
     if (variant.restartsTimer)
         session.Timer1()->start();
     view.disableSet();

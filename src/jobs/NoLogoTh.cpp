@@ -4,8 +4,8 @@
 
 #include "platform/Picture.h"
 #include "artwork/BuiltinPictures.h"
-#include "ui/Canvas.h"
-#include "ui/MainWin.h"
+#include "session/JobView.h"
+#include "session/VolumeSession.h"
 
 namespace {
 
@@ -20,6 +20,8 @@ Picture emptyLogo()
 
 QCoro::Task<JobOutcome> NoLogoTh(VolumeSession& session, JobView& view)
 {
+    const Picture shownBefore = view.newLogo();
+    const Picture logoBefore = session.MyLogo;
     view.showNewLogo(BuiltinPictures::NoLG2());
     session.MyLogo = emptyLogo();
     JobOutcome result;
@@ -28,5 +30,12 @@ QCoro::Task<JobOutcome> NoLogoTh(VolumeSession& session, JobView& view)
             return LogoInstall::run(session, view, plan, StepVariants::NoLogo, result);
         },
         [&session, &view, &result](StepPlan& plan) { return LogoInstall::fallback(session, view, plan, result); });
+    // A command that failed left the system's logo as it was, so the view and the state go back
+    // to what they were before the click: the no-logo picture is no chosen logo that a later
+    // install could put in place.
+    if (result.kind == JobOutcome::Kind::Failed) {
+        session.MyLogo = logoBefore;
+        view.showNewLogo(shownBefore);
+    }
     co_return result;
 }

@@ -18,13 +18,11 @@
 #include "platform/SystemInfo.h"
 #include "platform/WorkStages.h"
 #include "artwork/BuiltinPictures.h"
-#include "ui/ImageWell.h"
-#include "ui/MainWin.h"
+#include "session/JobView.h"
+#include "session/VolumeSession.h"
 #include "artwork/PictureIntake.h"
 
 #include <QCoro/QCoroFuture>
-#include <QPushButton>
-#include <QTabWidget>
 
 using namespace std::chrono_literals;
 
@@ -191,18 +189,20 @@ QCoro::Task<StepOutcome> jpegBranch(VolumeSession& session, StepPlan& plan, cons
     co_return co_await runPrivilegedStep(*session.AuthorizationShell1(), StepVariants::PlainImage, plan);
 }
 
-// The job's outcome as its closing steps leave it: a preview that failed has ended the program.
-QCoro::Task<JobOutcome> imageClosing(VolumeSession& session, JobView& view, JobOutcome outcome)
+// False when the preview ended the program.
+QCoro::Task<bool> imageClosing(VolumeSession& session, JobView& view)
 {
-    co_await session.SubfolderDeleteLoop(session.locations().desktopTemp());
+    // Named before the await: GCC 12 mishandles a temporary whose member is called inside one.
+    const FileHandle staging = session.locations().desktopTemp();
+    co_await session.SubfolderDeleteLoop(staging);
     session.Timer1()->start();
     co_await platform().scheduler.pause(200ms);
     view.disableSet();
     if (!co_await session.drawCurrentImage(view))
-        co_return JobOutcome::of(JobOutcome::Kind::Ended);
+        co_return false;
     view.showNewImage(BuiltinPictures::NoIMG());
     view.hideStatus();
-    co_return outcome;
+    co_return true;
 }
 
 // A branch that stopped before its step told the person why; its outcome says so.
@@ -238,7 +238,9 @@ QCoro::Task<> imageBody(VolumeSession& session, JobView& view, StepPlan& plan, J
         JobSteps::keepViewAfterFailedCommand(session, view, StepVariants::PlainImage);
         co_return;
     }
-    result = co_await imageClosing(session, view, result);
+    const bool shown = co_await imageClosing(session, view);
+    if (!shown)
+        result = JobOutcome::of(JobOutcome::Kind::Ended);
 }
 
 QCoro::Task<> imageFallback(VolumeSession& session, JobView& view, StepPlan& plan, JobOutcome& result)
@@ -251,7 +253,9 @@ QCoro::Task<> imageFallback(VolumeSession& session, JobView& view, StepPlan& pla
         JobSteps::keepViewAfterFailedCommand(session, view, StepVariants::PlainImage);
         co_return;
     }
-    result = co_await imageClosing(session, view, result);
+    const bool shown = co_await imageClosing(session, view);
+    if (!shown)
+        result = JobOutcome::of(JobOutcome::Kind::Ended);
 }
 
 } // namespace

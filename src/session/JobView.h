@@ -24,5 +24,7 @@ public:
     // The new image's preview: the picture to install, or the placeholder once it is in place.
     virtual Picture newImage() const = 0;
     virtual void showNewImage(const Picture& preview) = 0;
+    // The new logo's backdrop: the picture dropped, or a placeholder.
+    virtual Picture newLogo() const = 0;
     virtual void showNewLogo(const Picture& backdrop) = 0;
 };

@@ -102,7 +102,10 @@ QCoro::Task<> VolumeSession::close()
 {
     if (SysVer == SystemCode::Lion74 || SysVer == SystemCode::MountainLion) {
         try {
-            co_await SubfolderDeleteLoop(locations().desktopTemp());
+            // Named before the await: GCC 12 mishandles a temporary whose member is called
+            // inside one.
+            const FileHandle staging = locations().desktopTemp();
+            co_await SubfolderDeleteLoop(staging);
         } catch (...) {
             // Nothing to empty when the home folder has gone; the program still quits.
         }

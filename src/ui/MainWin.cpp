@@ -662,6 +662,11 @@ void MainWin::showNewImage(const Picture& preview)
     m_IWNew->setPicture(preview);
 }
 
+Picture MainWin::newLogo() const
+{
+    return m_LogoNew->backdrop();
+}
+
 void MainWin::showNewLogo(const Picture& backdrop)
 {
     m_LogoNew->setBackdrop(backdrop);

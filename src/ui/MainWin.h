@@ -129,6 +129,7 @@ public:
     void showCurrentLogo(const Picture& backdrop) override;
     Picture newImage() const override;
     void showNewImage(const Picture& preview) override;
+    Picture newLogo() const override;
     void showNewLogo(const Picture& backdrop) override;
 
 signals:

@@ -40,8 +40,10 @@ public:
         m_log.add(preview == BuiltinPictures::NoIMG() ? QStringLiteral("view new image placeholder")
                                                        : QStringLiteral("view new image"));
     }
+    Picture newLogo() const override { return m_newLogo; }
     void showNewLogo(const Picture& backdrop) override
     {
+        m_newLogo = backdrop;
         if (backdrop == BuiltinPictures::NoLG())
             m_log.add(QStringLiteral("view new logo placeholder"));
         else if (backdrop == BuiltinPictures::NoLG2())
@@ -54,6 +56,7 @@ private:
     TestLog& m_log;
     int m_page;
     Picture m_newImage;
+    Picture m_newLogo;
 };
 
 // The view's calls and the privileged starts, in order; the pauses and messages are the window
