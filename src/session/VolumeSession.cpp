@@ -147,7 +147,9 @@ QCoro::Task<bool> VolumeSession::FirstRun10_8()
 
 QCoro::Task<bool> VolumeSession::FirstRun_for_version()
 {
-    FirstRunBackup backup(locations());
+    // The backup keeps a reference to the locations, which must outlive it.
+    const ArtworkLocations at = locations();
+    FirstRunBackup backup(at);
     co_return co_await backup.takeOverEarlierBackup();
 }
 

@@ -7,6 +7,7 @@
 
 #include "platform/HomeLock.h"
 
+#include <QCryptographicHash>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>

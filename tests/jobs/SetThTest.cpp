@@ -736,7 +736,8 @@ private slots:
         QVERIFY(window.startJob([&](MainWin& w) -> QCoro::Task<> {
             // The system file as the jobs name it: inside the volume, so the launcher's path is the volume's own.
             StepPlan plan{staged, ArtworkLocations(world.platform().system, w.SysVer).logoFile(), staged};
-            co_await LogoInstall::fallback(w, plan);
+            JobOutcome outcome;
+            co_await LogoInstall::fallback(w.session(), w, plan, outcome);
         }));
         QVERIFY(waitUntilIdle(&window));
         const QStringList messages = tiffLogo ? QStringList{kWrongPassword} : QStringList{kUnknownError, kWrongPassword};

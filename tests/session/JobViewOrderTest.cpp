@@ -86,16 +86,16 @@ private slots:
     void imageInstall_data()
     {
         QTest::addColumn<QString>("version");
-        QTest::addColumn<bool>("cancelled");
+        QTest::addColumn<QString>("ending");
         for (const char* version : {"10.6", "10.7", "10.8"}) {
-            QTest::addRow("%s installed", version) << QString::fromLatin1(version) << false;
-            QTest::addRow("%s cancelled", version) << QString::fromLatin1(version) << true;
+            for (const char* ending : {"installed", "cancelled", "command failed"})
+                QTest::addRow("%s %s", version, ending) << QString::fromLatin1(version) << QString::fromLatin1(ending);
         }
     }
     void imageInstall()
     {
         QFETCH(QString, version);
-        QFETCH(bool, cancelled);
+        QFETCH(QString, ending);
         const Scene scene(version);
         QVERIFY(scene.isValid());
         BuiltinPictures::resetForTesting();
@@ -113,24 +113,34 @@ private slots:
         session.Pfad = FileHandle(file.toStdString());
         session.newImageRead = PictureIntake::stampedImagePreview(session.Pfad, platform.system.currentTime());
         view.showNewImage(session.newImageRead.picture);
-        if (cancelled)
+        if (ending == u"cancelled")
             platform.authorization.script.push_back(ScriptedStart::refused(AuthorizationStatus::Canceled));
+        else if (ending == u"command failed")
+            platform.authorization.script.push_back(ScriptedStart::failing(CommandFailure::NoSpace));
         const QByteArray before = bytesOf(scene.system(scene.generation().image));
         platform.log.entries.clear();
 
         JobOutcome outcome;
         QVERIFY(awaitTask([&]() -> QCoro::Task<> { outcome = co_await SetTh(session, view); }(), 60000));
         const QStringList steps = withoutArguments(viewAndSteps(platform.log));
-        if (cancelled) {
+        const QStringList closing{"view set disabled", "view current image", "view new image placeholder",
+                                  "view status hidden"};
+        if (ending == u"command failed") {
+            QCOMPARE(outcome.kind, JobOutcome::Kind::Failed);
+            // The command said why; the new picture stays for another try, without the closing steps.
+            QCOMPARE(steps, QStringList({"view status shown", "privileged /bin/mv", "message", "view status hidden"}));
+            QCOMPARE(view.newImage(), session.newImageRead.picture);
+            QCOMPARE(bytesOf(scene.system(scene.generation().image)), before);
+            return;
+        }
+        // A dismissed dialog says nothing and closes as an install does.
+        QCOMPARE(steps, QStringList({"view status shown", "privileged /bin/mv"}) + closing);
+        if (ending == u"cancelled") {
             QCOMPARE(outcome.kind, JobOutcome::Kind::Cancelled);
-            // The new picture stays for another try; nothing of the closing steps is shown.
-            QCOMPARE(steps, QStringList({"view status shown", "privileged /bin/mv", "view status hidden"}));
             QCOMPARE(bytesOf(scene.system(scene.generation().image)), before);
             return;
         }
         QCOMPARE(outcome.kind, JobOutcome::Kind::Done);
-        QCOMPARE(steps, QStringList({"view status shown", "privileged /bin/mv", "view set disabled", "view current image",
-                                     "view new image placeholder", "view status hidden"}));
         QVERIFY(bytesOf(scene.system(scene.generation().image)) != before);
     }
 
