@@ -77,6 +77,31 @@ QStringList withoutArguments(QStringList entries)
     return entries;
 }
 
+// A volume opened as a front end opens it, with a recording view on one page; the log then holds
+// only what comes after the open.
+struct OpenedVolume {
+    OpenedVolume(const QString& version, int page)
+        : scene(version)
+        , platform((BuiltinPictures::resetForTesting(), scene.options()))
+        , view(platform.log, page)
+    {
+    }
+    // False when the volume could not be written or opened.
+    bool open()
+    {
+        bool opened = false;
+        const bool ended = scene.isValid()
+            && awaitTask([this, &opened]() -> QCoro::Task<> { opened = co_await session.open(view); }());
+        platform.log.entries.clear();
+        return ended && opened && PictureModule::loaded().result();
+    }
+
+    const Scene scene;
+    TestPlatform platform;
+    VolumeSession session;
+    RecordingView view;
+};
+
 } // namespace
 
 class JobViewOrderTest : public QObject {
@@ -96,16 +121,9 @@ private slots:
     {
         QFETCH(QString, version);
         QFETCH(QString, ending);
-        const Scene scene(version);
-        QVERIFY(scene.isValid());
-        BuiltinPictures::resetForTesting();
-        TestPlatform platform(scene.options());
-        VolumeSession session;
-        RecordingView view(platform.log, 0);
-        bool opened = false;
-        QVERIFY(awaitTask([&]() -> QCoro::Task<> { opened = co_await session.open(view); }()));
-        QVERIFY(opened);
-        QVERIFY(PictureModule::loaded().result());
+        OpenedVolume volume(version, 0);
+        QVERIFY(volume.open());
+        auto& [scene, platform, session, view] = volume;
 
         QTemporaryDir pictures;
         const QString file = pictures.filePath(QStringLiteral("new.jpg"));
@@ -153,15 +171,9 @@ private slots:
     void logoJobs()
     {
         QFETCH(QString, version);
-        const Scene scene(version);
-        QVERIFY(scene.isValid());
-        BuiltinPictures::resetForTesting();
-        TestPlatform platform(scene.options());
-        VolumeSession session;
-        RecordingView view(platform.log, 1);
-        QVERIFY(awaitTask([&]() -> QCoro::Task<> { co_await session.open(view); }()));
-        QVERIFY(PictureModule::loaded().result());
-        platform.log.entries.clear();
+        OpenedVolume volume(version, 1);
+        QVERIFY(volume.open());
+        auto& [scene, platform, session, view] = volume;
 
         JobOutcome outcome;
         QVERIFY(awaitTask([&]() -> QCoro::Task<> { outcome = co_await NoLogoTh(session, view); }(), 60000));
