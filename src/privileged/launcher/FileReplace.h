@@ -3,15 +3,10 @@
 #include "CallerRights.h"
 #include "Descriptor.h"
 #include "LauncherRequest.h"
+#include "LauncherResult.h"
 
 #include <string>
 #include <sys/stat.h>
-
-// How a step of the launcher ended: a status of LauncherProtocol and, unless done, why.
-struct LauncherResult {
-    int status;
-    std::string message;
-};
 
 // One accepted command, carried out with /bin/mv -f and /bin/cp -f's results but confined to the
 // volume and never leaving a half-written destination. prepare() opens and checks everything
