@@ -51,24 +51,31 @@ done
 file='"/System/Library/CoreServices/SecurityAgentPlugins/loginwindow.bundle/Contents/Resources/applelogo.tif"'
 staged='"/home/u/staged/applelogo.tif"'
 message="Sceneva wants to replace a login artwork file of a Mac OS X system volume: $launcher --root"
-cd /
-failed=0
 # Each volume as the program passes it: the volume's path in its one quoted form.
-for volume in '"/media/u/Macintosh HD"' \
-              '"/media/u/Macintosh HD\n/bin/cp -f /home/u/x /etc/passwd"' \
-              '"/media/u/Macintosh HD\" /bin/cp -f A B #"' \
-              '"/media/u/Macintosh\xe9 HD"'; do
-    # The agent asks for the password and gets none; only what it showed matters. The command
-    # line reaches script as one shell word per argument.
-    command="pkexec '$launcher' --root '$volume' /bin/mv -f '$staged' '$file'"
-    shown=$(timeout 10 setpriv --reuid=65534 --regid=65534 --clear-groups \
-        script -qfec "$command" /dev/null </dev/null 2>&1 | tr -d '\r')
+volumes=('"/media/u/Macintosh HD"'
+         '"/media/u/Macintosh HD\n/bin/cp -f /home/u/x /etc/passwd"'
+         '"/media/u/Macintosh HD\" /bin/cp -f A B #"'
+         '"/media/u/Macintosh\xe9 HD"')
+cd /
+# All at once: the agent waits for a password that never comes, so each ends by its time limit.
+# The command line reaches script as one shell word per argument; the agent's colours go.
+prompts=()
+for i in "${!volumes[@]}"; do
+    command="pkexec '$launcher' --root '${volumes[$i]}' /bin/mv -f '$staged' '$file'"
+    timeout 8 setpriv --reuid=65534 --regid=65534 --clear-groups \
+        script -qfec "$command" /dev/null </dev/null 2>&1 | tr -d '\r' | sed 's/\x1b\[[0-9;]*m//g' >"$actions/shown-$i" &
+    prompts+=($!)
+done
+wait "${prompts[@]}"
+failed=0
+for i in "${!volumes[@]}"; do
+    shown=$(cat "$actions/shown-$i")
     echo "$shown"
     echo "$shown" | grep -q "AUTHENTICATING FOR com.dravik.sceneva.replace-login-artwork" \
         || skip "pkexec showed no prompt of the program's action here"
     # The whole command on the message's one line, exactly as the launcher reads it.
-    if ! echo "$shown" | grep -qxF "$message $volume /bin/mv -f $staged $file"; then
-        echo "FAIL: the prompt does not show exactly the volume $volume and the file"
+    if ! echo "$shown" | grep -qxF "$message ${volumes[$i]} /bin/mv -f $staged $file"; then
+        echo "FAIL: the prompt does not show exactly the volume ${volumes[$i]} and the file"
         failed=1
     fi
 done
