@@ -10,9 +10,11 @@
 #include "ui/FileTypes.h"
 #include "ui/MainWin.h"
 #include "ui/MenuBarStyle.h"
+#include "ui/ShownName.h"
 #include "ui/VolumeChooser.h"
 
 #include <QApplication>
+#include <algorithm>
 
 namespace fs = std::filesystem;
 
@@ -26,8 +28,12 @@ void openVolume(const fs::path& root, StartChoice choice)
         // Its backups belong to this volume alone; the lock in it lets another volume be open
         // at the same time.
         const fs::path home = VolumeHome::folderFor(system.volumeKey());
-        if (!home.empty())
-            VolumeHome::makeFolder(home);
+        if (!home.empty()) {
+            if (const auto problem = VolumeHome::makeFolder(home)) {
+                showStartupFailure(*problem);
+                return;
+            }
+        }
         system.useHome(home);
     }
     // A second program on the same home would empty the staging folder under the first one's
@@ -44,7 +50,26 @@ void openVolume(const fs::path& root, StartChoice choice)
     if (!app->Event_Open())
         return;
     const auto release = system.systemRelease();
-    MainWin::instance()->showVolume(system.volumeName(), release ? release->productVersion : QString());
+    MainWin::instance()->showVolume(shownName(system.volumeName()), release ? release->productVersion : QString());
+}
+
+// No mounted file system can hold the start up: the search ends within its limit, and one that
+// did not answer is only listed as such.
+QCoro::Task<> findAndOpen(StartChoice choice)
+{
+    auto search = VolumeFinder::candidatesWithin(platform().system.volumes(), VolumeFinder::kAnswerLimit);
+    std::vector<VolumeCandidate> candidates = co_await std::move(search);
+    const auto openable = std::count_if(candidates.begin(), candidates.end(),
+                                        [](const VolumeCandidate& candidate) { return candidate.answered; });
+    if (openable == 1) {
+        const auto only = std::find_if(candidates.begin(), candidates.end(),
+                                       [](const VolumeCandidate& candidate) { return candidate.answered; });
+        openVolume(only->root, choice);
+        co_return;
+    }
+    auto* chooser = new VolumeChooser(std::move(candidates));
+    QObject::connect(chooser, &VolumeChooser::chosen, qApp, [choice](const fs::path& root) { openVolume(root, choice); });
+    chooser->show();
 }
 
 } // namespace
@@ -65,12 +90,5 @@ void startProgram(StartChoice choice)
         openVolume(system.volumeRoot(), choice);
         return;
     }
-    std::vector<VolumeCandidate> candidates = VolumeFinder::candidates(system.volumes());
-    if (candidates.size() == 1) {
-        openVolume(candidates.front().root, choice);
-        return;
-    }
-    auto* chooser = new VolumeChooser(std::move(candidates));
-    QObject::connect(chooser, &VolumeChooser::chosen, qApp, [choice](const fs::path& root) { openVolume(root, choice); });
-    chooser->show();
+    findAndOpen(choice);
 }

@@ -3,7 +3,9 @@
 #include "platform/SystemVersion.h"
 #include "platform/Volumes.h"
 
+#include <QCoro/QCoroTask>
 #include <QString>
+#include <chrono>
 #include <filesystem>
 #include <optional>
 #include <vector>
@@ -14,6 +16,8 @@ struct VolumeCandidate {
     QString name;                          // the mount folder's name
     SystemRelease release;
     std::optional<FileSystemState> state;  // free space and read-only, when statvfs answers
+    bool answered = true;                  // false: the file system did not answer in time, so
+                                           // nothing but root and name is known of it
     bool readOnly() const { return state && state->readOnly; }
 };
 
@@ -28,5 +32,14 @@ std::optional<VolumeCandidate> probe(const std::filesystem::path& root, Volumes&
 // network file systems are passed over: none holds a Mac system, and a dead server would hang
 // the start.
 std::vector<VolumeCandidate> candidates(Volumes& volumes);
+
+// The same, with no file system able to hold the start up: every mount is probed on a thread of
+// its own, a FUSE mount (any "fuse." type, whose server may be any process) first by a child
+// process that can be abandoned; a mount that has not answered by the time limit comes back
+// as a candidate that did not answer.
+QCoro::Task<std::vector<VolumeCandidate>> candidatesWithin(Volumes& volumes, std::chrono::milliseconds limit);
+
+// The time limit of a start's search: the window must appear within a second.
+inline constexpr std::chrono::milliseconds kAnswerLimit{800};
 
 } // namespace VolumeFinder
