@@ -302,7 +302,11 @@ private:
             QFile::remove(ready);
             root = otherNamespace->inside(world.root());
         } else if (situation == u"bind inside") {
-            bindMount = std::make_unique<BindMount>(world.host(), world.root() + kImageFolder);
+            // Below the system's version file, so only the walk to the destination meets it.
+            tool = QStringLiteral("/bin/mv");
+            source = world.staged(QStringLiteral("applelogo.tif"));
+            destination = kLogo;
+            bindMount = std::make_unique<BindMount>(world.host(), world.root() + kLogoFolder);
             QVERIFY(bindMount->isMounted());
         } else if (situation == u"no system") {
             QVERIFY(QFile::remove(world.root() + QStringLiteral("/System/Library/CoreServices/SystemVersion.plist")));

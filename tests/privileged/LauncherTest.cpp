@@ -190,7 +190,7 @@ private slots:
         QTest::newRow("backslash") << QByteArray("/a\\n") << QByteArray("\"/a\\\\n\"");
         QTest::newRow("not UTF-8") << QByteArray("/Macintosh\xe9 HD") << QByteArray("\"/Macintosh\\xe9 HD\"");
         QTest::newRow("UTF-8 is kept") << QByteArray("/Caf\xc3\xa9") << QByteArray("\"/Caf\xc3\xa9\"");
-        QTest::newRow("right-to-left override") << QByteArray("/a\xe2\x80\xaeb") << QByteArray("\"/a\\xe2\\x80\\xaeb\"");
+        QTest::newRow("right-to-left override") << QByteArray("/a\xe2\x80\xae" "b") << QByteArray("\"/a\\xe2\\x80\\xaeb\"");
         QTest::newRow("right-to-left mark") << QByteArray("/\xe2\x80\x8fHD") << QByteArray("\"/\\xe2\\x80\\x8fHD\"");
         QTest::newRow("escape and delete") << QByteArray("/\x1b[2J\x7f") << QByteArray("\"/\\x1b[2J\\x7f\"");
         QTest::newRow("C1 control") << QByteArray("/\xc2\x85") << QByteArray("\"/\\xc2\\x85\"");
