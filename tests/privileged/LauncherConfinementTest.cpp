@@ -229,6 +229,8 @@ private:
         QTest::newRow("root on a mount of another namespace") << "other namespace" << kRefused << false;
         QTest::newRow("bind mount of a host folder inside the volume") << "bind inside" << kRefused << false;
         QTest::newRow("root holds no system") << "no system" << kRefused << false;
+        // Root reaches everything, so through pkexec this is no attack.
+        QTest::newRow("root in a folder only root may enter") << "closed root" << kRefused << true;
         QTest::newRow("destination folder missing") << "missing folder" << kRefused << false;
     }
 
@@ -308,6 +310,14 @@ private:
             destination = kLogo;
             bindMount = std::make_unique<BindMount>(world.host(), world.root() + kLogoFolder);
             QVERIFY(bindMount->isMounted());
+        } else if (situation == u"closed root") {
+            // A real volume, but behind a folder of root's that the caller cannot enter.
+            const QString closed = world.host() + QStringLiteral("/closed");
+            QVERIFY(QDir().mkpath(closed));
+            QVERIFY(writeFile(closed + QStringLiteral("/volume") + kImage, "closed image"));
+            QVERIFY(holdSystem(closed + QStringLiteral("/volume")));
+            QCOMPARE(::chmod(QFile::encodeName(closed).constData(), 0700), 0);
+            root = closed + QStringLiteral("/volume");
         } else if (situation == u"no system") {
             QVERIFY(QFile::remove(world.root() + QStringLiteral("/System/Library/CoreServices/SystemVersion.plist")));
         } else if (situation == u"missing folder") {

@@ -78,6 +78,9 @@ LauncherResult openVolumeRoot(const std::string& path, const Caller& caller, Des
             return refused("the volume '" + path + "' is reached through a /proc link or a loop of links");
         if (error == ENOENT || error == ENOTDIR)
             return refused("there is no folder '" + path + "'");
+        // Root's own folders are not the caller's to name.
+        if (error == EACCES)
+            return refused("the user who asked cannot reach the volume '" + path + "'");
         return {statusForError(error), "cannot open the volume '" + path + "': " + std::strerror(error)};
     }
 
