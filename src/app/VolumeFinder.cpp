@@ -57,30 +57,6 @@ VolumeCandidate withMountOptions(VolumeCandidate candidate, const MountPoint& mo
     return candidate;
 }
 
-struct Probed {
-    bool answered = false;
-    std::optional<VolumeCandidate> candidate;
-};
-
-QCoro::Task<Probed> probeWithin(MountPoint mount, Volumes& volumes, std::chrono::steady_clock::time_point deadline)
-{
-    if (mount.type.startsWith(QStringLiteral("fuse."))) {
-        const bool answered = co_await answersInChild(mount.folder, deadline);
-        if (!answered)
-            co_return Probed{};
-    }
-    const fs::path folder = mount.folder;
-    auto work = [folder, &volumes] { return probe(folder, volumes); };
-    auto waiting = untilDeadline<std::optional<VolumeCandidate>>(std::move(work), deadline);
-    auto probed = co_await std::move(waiting);
-    if (!probed)
-        co_return Probed{};
-    Probed result;
-    result.answered = true;
-    result.candidate = std::move(*probed);
-    co_return result;
-}
-
 } // namespace
 
 std::optional<VolumeCandidate> probe(const fs::path& root, Volumes& volumes)
@@ -93,6 +69,25 @@ std::optional<VolumeCandidate> probe(const fs::path& root, Volumes& volumes)
     if (!release || !VersionGate::classify(system) || !VersionGate::defaultPicturePresent(system))
         return std::nullopt;
     return VolumeCandidate{system.volumeRoot(), VolumeHome::nameOf(root), *release, volumes.stateOf(root)};
+}
+
+QCoro::Task<Probed> probeWithin(fs::path root, Volumes& volumes, bool childFirst,
+                                std::chrono::steady_clock::time_point deadline)
+{
+    if (childFirst) {
+        const bool answered = co_await answersInChild(root, deadline);
+        if (!answered)
+            co_return Probed{};
+    }
+    auto work = [root, &volumes] { return probe(root, volumes); };
+    auto waiting = untilDeadline<std::optional<VolumeCandidate>>(std::move(work), deadline);
+    auto probed = co_await std::move(waiting);
+    if (!probed)
+        co_return Probed{};
+    Probed result;
+    result.answered = true;
+    result.candidate = std::move(*probed);
+    co_return result;
 }
 
 std::vector<VolumeCandidate> candidates(Volumes& volumes)
@@ -114,7 +109,7 @@ QCoro::Task<std::vector<VolumeCandidate>> candidatesWithin(Volumes& volumes, std
     std::vector<QCoro::Task<Probed>> probes;
     probes.reserve(mounts.size());
     for (const MountPoint& mount : mounts)
-        probes.push_back(probeWithin(mount, volumes, deadline));
+        probes.push_back(probeWithin(mount.folder, volumes, mount.type.startsWith(QStringLiteral("fuse.")), deadline));
     std::vector<VolumeCandidate> found;
     for (size_t i = 0; i < probes.size(); ++i) {
         Probed probed = co_await std::move(probes[i]);

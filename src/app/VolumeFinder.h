@@ -28,6 +28,19 @@ namespace VolumeFinder {
 // The system under root, or empty when it holds none the program serves.
 std::optional<VolumeCandidate> probe(const std::filesystem::path& root, Volumes& volumes);
 
+// What a probe within a time limit found: nothing at all when the file system did not answer in
+// time, otherwise the system under the folder, if any.
+struct Probed {
+    bool answered = false;
+    std::optional<VolumeCandidate> candidate;
+};
+
+// probe() on a thread of its own, given up at deadline; with childFirst, only after a child
+// process that can be abandoned has found that the file system answers (for a FUSE file system,
+// or any folder the user names, whose server may be a process that never answers).
+QCoro::Task<Probed> probeWithin(std::filesystem::path root, Volumes& volumes, bool childFirst,
+                                std::chrono::steady_clock::time_point deadline);
+
 // Every mount point other than / that holds one, in the order of their folders. Kernel and
 // network file systems are passed over: none holds a Mac system, and a dead server would hang
 // the start.

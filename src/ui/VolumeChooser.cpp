@@ -55,6 +55,13 @@ QString VolumeChooser::notAnsweredText()
     return QStringLiteral("Did not answer");
 }
 
+QString VolumeChooser::notAnsweredFolderText(const QString& folder)
+{
+    return QStringLiteral("The folder “%1” did not answer in time, so Sceneva could not look for a Mac OS X "
+                          "system in it.")
+        .arg(shownName(folder));
+}
+
 QString VolumeChooser::noSystemText(const QString& folder)
 {
     return QStringLiteral("The folder “%1” holds no Mac OS X 10.5–10.8 system.\n\n"
@@ -166,12 +173,26 @@ QCoro::Task<> VolumeChooser::chooseFolder()
     m_asking = false;
     if (!folder || m_done)
         co_return;
-    if (VolumeFinder::probe(*folder, platform().system.volumes())) {
+    // Any folder may be on a file system that never answers, so it is looked at as a FUSE mount
+    // is, within the search's time limit.
+    m_asking = true;
+    const auto deadline = std::chrono::steady_clock::now() + VolumeFinder::kAnswerLimit;
+    auto probing = VolumeFinder::probeWithin(*folder, platform().system.volumes(), true, deadline);
+    const VolumeFinder::Probed probed = co_await std::move(probing);
+    if (!self)
+        co_return;
+    m_asking = false;
+    if (m_done)
+        co_return;
+    if (probed.candidate) {
         choose(*folder);
         co_return;
     }
+    const QString shown = QString::fromLocal8Bit(folder->c_str());
+    // Made apart from the wait: GCC 12 mishandles a temporary of a conditional in a co_await.
+    const QString text = probed.answered ? noSystemText(shown) : notAnsweredFolderText(shown);
     m_asking = true;
-    co_await platform().dialogs.messageBox(noSystemText(QString::fromLocal8Bit(folder->c_str())));
+    co_await platform().dialogs.messageBox(text);
     if (self)
         m_asking = false;
 }

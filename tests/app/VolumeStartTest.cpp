@@ -370,6 +370,12 @@ private slots:
         QVERIFY(!(row->flags() & Qt::ItemIsEnabled));
         QVERIFY(!chooser->OpenButton()->isVisible());
         QVERIFY(start.test().dialogs.messages.isEmpty());
+        // Chosen as a folder, it is given up on the same way, and the window stays.
+        start.test().dialogs.folderAnswers = {silentPoint.toStdString()};
+        QTest::mouseClick(chooser->ChooseFolderButton(), Qt::LeftButton);
+        QTRY_COMPARE(start.test().dialogs.messages, QStringList{VolumeChooser::notAnsweredFolderText(silentPoint)});
+        QCOMPARE(findChooser(), chooser);
+        QVERIFY(!findMainWin());
     }
 
     // Names from volumes are text: markup is not rendered, a bidirectional override or a line
