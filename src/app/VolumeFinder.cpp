@@ -90,16 +90,6 @@ QCoro::Task<Probed> probeWithin(fs::path root, Volumes& volumes, bool childFirst
     co_return result;
 }
 
-std::vector<VolumeCandidate> candidates(Volumes& volumes)
-{
-    std::vector<VolumeCandidate> found;
-    for (const MountPoint& mount : mountsToProbe(volumes)) {
-        if (auto candidate = probe(mount.folder, volumes))
-            found.push_back(withMountOptions(std::move(*candidate), mount));
-    }
-    return found;
-}
-
 QCoro::Task<std::vector<VolumeCandidate>> candidatesWithin(Volumes& volumes, std::chrono::milliseconds limit)
 {
     const auto deadline = std::chrono::steady_clock::now() + limit;

@@ -43,13 +43,10 @@ QCoro::Task<Probed> probeWithin(std::filesystem::path root, Volumes& volumes, bo
 
 // Every mount point other than / that holds one, in the order of their folders. Kernel and
 // network file systems are passed over: none holds a Mac system, and a dead server would hang
-// the start.
-std::vector<VolumeCandidate> candidates(Volumes& volumes);
-
-// The same, with no file system able to hold the start up: every mount is probed on a thread of
-// its own, a FUSE mount (any "fuse." type, whose server may be any process) first by a child
-// process that can be abandoned; a mount that has not answered by the time limit comes back
-// as a candidate that did not answer.
+// the start. No other file system can hold the start up either: every mount is probed on a
+// thread of its own, a FUSE mount (any "fuse." type, whose server may be any process) first by
+// a child process that can be abandoned; a mount that has not answered by the time limit comes
+// back as a candidate that did not answer.
 QCoro::Task<std::vector<VolumeCandidate>> candidatesWithin(Volumes& volumes, std::chrono::milliseconds limit);
 
 // The time limit of a start's search: the window must appear within a second.
