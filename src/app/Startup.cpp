@@ -10,9 +10,11 @@
 #include "ui/FileTypes.h"
 #include "ui/MainWin.h"
 #include "ui/MenuBarStyle.h"
+#include "ui/ShownName.h"
 #include "ui/VolumeChooser.h"
 
 #include <QApplication>
+#include <algorithm>
 
 namespace fs = std::filesystem;
 
@@ -23,7 +25,13 @@ void openVolume(const fs::path& root, StartChoice choice)
     SystemInfo& system = platform().system;
     // A second program on the same home says so and quits before it has touched the working
     // folder, or made a window whose close handler would.
-    if (VolumeChoice::open(root, choice.homePerVolume) == VolumeChoice::Claim::InUse) {
+    QString problem;
+    const VolumeChoice::Claim claim = VolumeChoice::open(root, choice.homePerVolume, &problem);
+    if (claim == VolumeChoice::Claim::HomeRefused) {
+        showStartupFailure(problem);
+        return;
+    }
+    if (claim == VolumeChoice::Claim::InUse) {
         showStartupFailure(homeInUseProblem());
         return;
     }
@@ -34,7 +42,26 @@ void openVolume(const fs::path& root, StartChoice choice)
     if (!app->Event_Open())
         return;
     const auto release = system.systemRelease();
-    MainWin::instance()->showVolume(system.volumeName(), release ? release->productVersion : QString());
+    MainWin::instance()->showVolume(shownName(system.volumeName()), release ? release->productVersion : QString());
+}
+
+// No mounted file system can hold the start up: the search ends within its limit, and one that
+// did not answer is only listed as such.
+QCoro::Task<> findAndOpen(StartChoice choice)
+{
+    auto search = VolumeFinder::candidatesWithin(platform().system.volumes(), VolumeFinder::kAnswerLimit);
+    std::vector<VolumeCandidate> candidates = co_await std::move(search);
+    const auto openable = std::count_if(candidates.begin(), candidates.end(),
+                                        [](const VolumeCandidate& candidate) { return candidate.answered; });
+    if (openable == 1) {
+        const auto only = std::find_if(candidates.begin(), candidates.end(),
+                                       [](const VolumeCandidate& candidate) { return candidate.answered; });
+        openVolume(only->root, choice);
+        co_return;
+    }
+    auto* chooser = new VolumeChooser(std::move(candidates));
+    QObject::connect(chooser, &VolumeChooser::chosen, qApp, [choice](const fs::path& root) { openVolume(root, choice); });
+    chooser->show();
 }
 
 } // namespace
@@ -55,12 +82,5 @@ void startProgram(StartChoice choice)
         openVolume(system.volumeRoot(), choice);
         return;
     }
-    std::vector<VolumeCandidate> candidates = VolumeFinder::candidates(system.volumes());
-    if (candidates.size() == 1) {
-        openVolume(candidates.front().root, choice);
-        return;
-    }
-    auto* chooser = new VolumeChooser(std::move(candidates));
-    QObject::connect(chooser, &VolumeChooser::chosen, qApp, [choice](const fs::path& root) { openVolume(root, choice); });
-    chooser->show();
+    findAndOpen(choice);
 }

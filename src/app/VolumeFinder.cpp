@@ -1,7 +1,9 @@
 #include "VolumeFinder.h"
 
 #include "VersionGate.h"
+#include "platform/Abandonable.h"
 #include "platform/HostSystem.h"
+#include "platform/MountAnswer.h"
 #include "platform/VolumeHome.h"
 
 #include <QSet>
@@ -25,10 +27,34 @@ bool passedOver(const QString& type)
         QStringLiteral("autofs"),   QStringLiteral("binfmt_misc"), QStringLiteral("efivarfs"),
         QStringLiteral("rpc_pipefs"), QStringLiteral("nsfs"),     QStringLiteral("selinuxfs"),
         QStringLiteral("nfs"),      QStringLiteral("nfs4"),       QStringLiteral("cifs"),
-        QStringLiteral("smb3"),     QStringLiteral("smbfs"),      QStringLiteral("fuse.sshfs"),
+        QStringLiteral("smb3"),     QStringLiteral("smbfs"),
         QStringLiteral("9p"),       QStringLiteral("ceph"),       QStringLiteral("afs"),
     };
     return types.contains(type);
+}
+
+// Every mount folder worth a look, in their order; a later mount on the same folder hides the
+// earlier one.
+std::vector<MountPoint> mountsToProbe(Volumes& volumes)
+{
+    std::map<fs::path, MountPoint> shown;
+    for (const MountPoint& mount : volumes.mountPoints())
+        shown[mount.folder] = mount;
+    std::vector<MountPoint> mounts;
+    for (const auto& [folder, mount] : shown) {
+        if (folder != "/" && !passedOver(mount.type))
+            mounts.push_back(mount);
+    }
+    return mounts;
+}
+
+VolumeCandidate withMountOptions(VolumeCandidate candidate, const MountPoint& mount)
+{
+    if (mount.readOnly) {
+        candidate.state = candidate.state.value_or(FileSystemState{});
+        candidate.state->readOnly = true;
+    }
+    return candidate;
 }
 
 } // namespace
@@ -45,25 +71,50 @@ std::optional<VolumeCandidate> probe(const fs::path& root, Volumes& volumes)
     return VolumeCandidate{system.volumeRoot(), VolumeHome::nameOf(root), *release, volumes.stateOf(root)};
 }
 
-std::vector<VolumeCandidate> candidates(Volumes& volumes)
+QCoro::Task<Probed> probeWithin(fs::path root, Volumes& volumes, bool childFirst,
+                                std::chrono::steady_clock::time_point deadline)
 {
-    // A later mount on the same folder hides the earlier one.
-    std::map<fs::path, MountPoint> shown;
-    for (const MountPoint& mount : volumes.mountPoints())
-        shown[mount.folder] = mount;
+    if (childFirst) {
+        const bool answered = co_await answersInChild(root, deadline);
+        if (!answered)
+            co_return Probed{};
+    }
+    auto work = [root, &volumes] { return probe(root, volumes); };
+    auto waiting = untilDeadline<std::optional<VolumeCandidate>>(std::move(work), deadline);
+    auto probed = co_await std::move(waiting);
+    if (!probed)
+        co_return Probed{};
+    Probed result;
+    result.answered = true;
+    result.candidate = std::move(*probed);
+    co_return result;
+}
+
+QCoro::Task<std::vector<VolumeCandidate>> candidatesWithin(Volumes& volumes, std::chrono::milliseconds limit)
+{
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    const std::vector<MountPoint> mounts = mountsToProbe(volumes);
+    // Started all at once (a task runs up to its first wait when it is made), so the limit holds
+    // for all of them together, not for each in turn.
+    std::vector<QCoro::Task<Probed>> probes;
+    probes.reserve(mounts.size());
+    for (const MountPoint& mount : mounts)
+        probes.push_back(probeWithin(mount.folder, volumes, mount.type.startsWith(QStringLiteral("fuse.")), deadline));
     std::vector<VolumeCandidate> found;
-    for (const auto& [folder, mount] : shown) {
-        if (folder == "/" || passedOver(mount.type))
-            continue;
-        if (auto candidate = probe(folder, volumes)) {
-            if (mount.readOnly) {
-                candidate->state = candidate->state.value_or(FileSystemState{});
-                candidate->state->readOnly = true;
-            }
-            found.push_back(std::move(*candidate));
+    for (size_t i = 0; i < probes.size(); ++i) {
+        Probed probed = co_await std::move(probes[i]);
+        if (!probed.answered) {
+            // Nothing more may be asked of it, not even its canonical name.
+            VolumeCandidate silent;
+            silent.root = mounts[i].folder;
+            silent.name = QString::fromLocal8Bit(mounts[i].folder.filename().c_str());
+            silent.answered = false;
+            found.push_back(std::move(silent));
+        } else if (probed.candidate) {
+            found.push_back(withMountOptions(std::move(*probed.candidate), mounts[i]));
         }
     }
-    return found;
+    co_return found;
 }
 
 } // namespace VolumeFinder

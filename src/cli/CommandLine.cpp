@@ -187,29 +187,42 @@ int exitStatusOf(JobOutcome::Kind kind)
     return ExitStatus::Failed;
 }
 
+// / when it holds a Mac system, then the Mac volumes mounted; a mount that does not answer holds
+// nothing up, and is listed as such.
+QCoro::Task<std::vector<VolumeCandidate>> findVolumes()
+{
+    Volumes& volumes = platform().system.volumes();
+    std::vector<VolumeCandidate> found;
+    if (auto root = VolumeFinder::probe("/", volumes))
+        found.push_back(std::move(*root));
+    auto search = VolumeFinder::candidatesWithin(volumes, VolumeFinder::kAnswerLimit);
+    std::vector<VolumeCandidate> mounted = co_await std::move(search);
+    for (VolumeCandidate& candidate : mounted)
+        found.push_back(std::move(candidate));
+    co_return found;
+}
+
 // The volume the command works on: the one given, / when it holds a Mac system, or the one Mac
 // volume mounted. Empty with the exit status when there is none or more than one.
-std::optional<fs::path> chooseVolume(const Options& options, int& status)
+QCoro::Task<std::optional<fs::path>> chooseVolume(const Options& options, int& status)
 {
-    SystemInfo& system = platform().system;
     if (options.rootGiven)
-        return options.host.root;
-    if (VolumeFinder::probe("/", system.volumes()))
-        return fs::path("/");
-    const std::vector<VolumeCandidate> found = VolumeFinder::candidates(system.volumes());
+        co_return options.host.root;
+    std::vector<VolumeCandidate> found = co_await findVolumes();
+    std::erase_if(found, [](const VolumeCandidate& candidate) { return !candidate.answered; });
     if (found.size() == 1)
-        return found.front().root;
+        co_return found.front().root;
     if (found.empty()) {
         say(QStringLiteral("No Mac OS X 10.5 to 10.8 volume is mounted. Mount one (for example "
                            "sudo mount -t hfsplus -o force,rw /dev/sdb2 /mnt/mac) or name a folder with --root."));
         status = ExitStatus::Failed;
-        return std::nullopt;
+        co_return std::nullopt;
     }
     say(QStringLiteral("Several Mac OS X volumes are mounted; choose one with --root:"));
     for (const VolumeCandidate& candidate : found)
         say(QStringLiteral("  %1  (%2)").arg(pathText(candidate.root), candidate.release.productVersion));
     status = ExitStatus::Usage;
-    return std::nullopt;
+    co_return std::nullopt;
 }
 
 struct Run {
@@ -413,7 +426,8 @@ QCoro::Task<int> runOnVolume(Run run)
 QCoro::Task<int> runCommand(Run run)
 {
     if (run.args.command == u"volumes") {
-        const QJsonArray found = VolumeReport::volumes(!run.options.homeGiven);
+        const std::vector<VolumeCandidate> candidates = co_await findVolumes();
+        const QJsonArray found = VolumeReport::volumes(candidates, !run.options.homeGiven);
         if (run.args.json) {
             printJson(QJsonDocument(found));
         } else {
@@ -425,10 +439,16 @@ QCoro::Task<int> runCommand(Run run)
         co_return ExitStatus::Success;
     }
     int status = ExitStatus::Success;
-    const std::optional<fs::path> root = chooseVolume(run.options, status);
+    const std::optional<fs::path> root = co_await chooseVolume(run.options, status);
     if (!root)
         co_return status;
-    if (VolumeChoice::open(*root, !run.options.homeGiven) == VolumeChoice::Claim::InUse) {
+    QString problem;
+    const VolumeChoice::Claim claim = VolumeChoice::open(*root, !run.options.homeGiven, &problem);
+    if (claim == VolumeChoice::Claim::HomeRefused) {
+        say(problem);
+        co_return ExitStatus::Failed;
+    }
+    if (claim == VolumeChoice::Claim::InUse) {
         SystemInfo& system = platform().system;
         say(QStringLiteral("Another Sceneva has the volume “%1” (%2) open; try again once it has quit.")
                 .arg(system.volumeName(), pathText(system.volumeRoot())));

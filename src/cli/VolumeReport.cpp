@@ -1,7 +1,6 @@
 #include "VolumeReport.h"
 
 #include "app/ArtworkLocations.h"
-#include "app/VolumeFinder.h"
 #include "platform/FileHandle.h"
 #include "platform/Platform.h"
 #include "platform/SystemInfo.h"
@@ -122,16 +121,17 @@ QJsonObject status(std::optional<qint32> code)
     return report;
 }
 
-QJsonArray volumes(bool homePerVolume)
+QJsonArray volumes(const std::vector<VolumeCandidate>& found, bool homePerVolume)
 {
     SystemInfo& system = platform().system;
-    std::vector<VolumeCandidate> found;
-    if (auto root = VolumeFinder::probe("/", system.volumes()))
-        found.push_back(std::move(*root));
-    for (VolumeCandidate& candidate : VolumeFinder::candidates(system.volumes()))
-        found.push_back(std::move(candidate));
     QJsonArray list;
     for (const VolumeCandidate& candidate : found) {
+        if (!candidate.answered) {
+            list.append(QJsonObject{{QStringLiteral("name"), candidate.name},
+                                    {QStringLiteral("root"), pathText(candidate.root)},
+                                    {QStringLiteral("answered"), false}});
+            continue;
+        }
         system.useVolumeRoot(candidate.root);
         const QString key = system.volumeKey();
         QJsonObject volume{{QStringLiteral("name"), candidate.name},
@@ -139,7 +139,8 @@ QJsonArray volumes(bool homePerVolume)
                            {QStringLiteral("productVersion"), candidate.release.productVersion},
                            {QStringLiteral("buildVersion"), candidate.release.buildVersion},
                            {QStringLiteral("key"), key},
-                           {QStringLiteral("readOnly"), candidate.readOnly()}};
+                           {QStringLiteral("readOnly"), candidate.readOnly()},
+                           {QStringLiteral("answered"), true}};
         volume.insert(QStringLiteral("freeBytes"),
                       candidate.state ? QJsonValue(qint64(candidate.state->freeBytes)) : QJsonValue());
         if (homePerVolume) {

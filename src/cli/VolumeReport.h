@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/VolumeFinder.h"
+
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QString>
@@ -20,8 +22,9 @@ QJsonObject file(const FileHandle& file);
 // answer, empty for a system the program does not serve.
 QJsonObject status(std::optional<qint32> code);
 
-// The Mac OS X volumes found among the mounted file systems, and / when it holds one.
-QJsonArray volumes(bool homePerVolume);
+// The Mac OS X volumes found, with their keys and whether they have backups; one that did not
+// answer in time is listed with what is known of it.
+QJsonArray volumes(const std::vector<VolumeCandidate>& found, bool homePerVolume);
 
 // "key: value" lines, nested objects indented, for people.
 QString text(const QJsonObject& object, int indent = 0);

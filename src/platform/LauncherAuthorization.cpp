@@ -1,6 +1,7 @@
 #include "LauncherAuthorization.h"
 
 #include "privileged/launcher/LauncherProtocol.h"
+#include "privileged/launcher/QuotedPath.h"
 
 #include <QCoro/QCoroTimer>
 #include <QFile>
@@ -264,10 +265,13 @@ QCoro::Task<ExecuteResult> LauncherAuthorization::executeWithPrivileges(Authoriz
         argv.push_back(m_elevator);
     argv.push_back(m_launcher);
     argv.push_back(LauncherProtocol::kRootOption);
-    argv.push_back(QByteArray::fromStdString(root.native()));
+    // The prompt shows the command line as it is: every path goes in its quoted form, which
+    // shows its exact bytes and cannot pass for more than one argument.
+    const auto quoted = [](std::string_view path) { return QByteArray::fromStdString(QuotedPath::quoted(path)); };
+    argv.push_back(quoted(root.native()));
     argv.push_back(tool);
     for (const char* const* argument = arguments; *argument; ++argument)
-        argv.push_back(QByteArray(*argument));
+        argv.push_back(std::string_view(*argument) == "-f" ? QByteArray(*argument) : quoted(*argument));
 
     auto child = std::make_unique<Child>();
     if (child->spawn(argv) != 0)

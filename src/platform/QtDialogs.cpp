@@ -58,6 +58,8 @@ QCoro::Task<> QtDialogs::messageBox(QString text)
     // loop, so other coroutines and the timers keep running while it is open. OK, Escape and the
     // box's close button all finish it.
     auto* box = new QMessageBox(QMessageBox::NoIcon, QStringLiteral("Sceneva"), text, QMessageBox::Ok);
+    // Messages quote names of folders and volumes, which are text, never markup.
+    box->setTextFormat(Qt::PlainText);
     box->setEscapeButton(QMessageBox::Ok);
     const Dismissed dismissed(box);
     showModal(box);
@@ -67,6 +69,7 @@ QCoro::Task<> QtDialogs::messageBox(QString text)
 QCoro::Task<bool> QtDialogs::confirm(QString text, QString accept)
 {
     auto* box = new QMessageBox(QMessageBox::Question, QStringLiteral("Sceneva"), text, QMessageBox::Cancel);
+    box->setTextFormat(Qt::PlainText);
     QPushButton* yes = box->addButton(accept, QMessageBox::AcceptRole);
     // Cancel is the default: the step asked about is one the user should mean.
     box->setDefaultButton(QMessageBox::Cancel);

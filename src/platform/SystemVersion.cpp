@@ -1,13 +1,18 @@
 #include "SystemVersion.h"
 
 #include <QStringList>
+#include <algorithm>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
 std::optional<qint32> encodeSystemVersion(const QString& productVersion)
 {
-    const QStringList parts = productVersion.trimmed().split(u'.');
-    if (parts.size() < 2 || parts.size() > 3)
+    // Digits and dots only: anything else (blanks, line breaks, signs, other scripts' digits)
+    // is not a version of a system the program serves, and would end up in the window's title.
+    const bool digitsAndDots = std::all_of(productVersion.begin(), productVersion.end(),
+                                           [](QChar c) { return c == u'.' || (c >= u'0' && c <= u'9'); });
+    const QStringList parts = productVersion.split(u'.');
+    if (!digitsAndDots || parts.size() < 2 || parts.size() > 3)
         return std::nullopt;
     int numbers[3] = {0, 0, 0};
     for (int i = 0; i < parts.size(); ++i) {

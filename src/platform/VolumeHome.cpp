@@ -1,8 +1,12 @@
 #include "VolumeHome.h"
 
 #include <QCryptographicHash>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -66,13 +70,41 @@ fs::path folderFor(const QString& key)
     return data / "sceneva" / "volumes" / key.toStdString();
 }
 
-bool makeFolder(const fs::path& folder)
+std::optional<QString> makeFolder(const fs::path& folder)
 {
+    const auto shown = [](const fs::path& path) { return QString::fromLocal8Bit(path.c_str()); };
+    const fs::path own[] = {folder.parent_path().parent_path(), folder.parent_path(), folder};
     std::error_code error;
-    fs::create_directories(folder, error);
-    // The backups of a volume are nobody else's business.
-    fs::permissions(folder, fs::perms::owner_all, error);
-    return fs::is_directory(folder, error);
+    fs::create_directories(own[0].parent_path(), error);
+    for (const fs::path& level : own) {
+        // The backups of a volume, and which volumes there are, are nobody else's business.
+        if (::mkdir(level.c_str(), 0700) != 0 && errno != EEXIST)
+            return QStringLiteral("The working folder “%1” could not be made: %2.")
+                .arg(shown(level), QString::fromLocal8Bit(std::strerror(errno)));
+        // Looked at through what was opened, so a link put there meanwhile is not followed.
+        const int fd = ::open(level.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0) {
+            struct stat info {};
+            if (::lstat(level.c_str(), &info) == 0 && S_ISLNK(info.st_mode))
+                return QStringLiteral("The working folder “%1” is a link. Sceneva keeps backups only in a real "
+                                      "folder of your own; remove the link and start Sceneva again.")
+                    .arg(shown(level));
+            return QStringLiteral("The working folder “%1” is not a folder Sceneva can use: %2.")
+                .arg(shown(level), QString::fromLocal8Bit(std::strerror(errno)));
+        }
+        struct stat info {};
+        const bool ours = ::fstat(fd, &info) == 0 && info.st_uid == ::getuid();
+        const bool privateNow = ours && ((info.st_mode & 07777) == 0700 || ::fchmod(fd, 0700) == 0);
+        ::close(fd);
+        if (!ours)
+            return QStringLiteral("The working folder “%1” belongs to another user. Sceneva keeps backups only in "
+                                  "a folder of your own; remove it and start Sceneva again.")
+                .arg(shown(level));
+        if (!privateNow)
+            return QStringLiteral("The working folder “%1” could not be made private: %2.")
+                .arg(shown(level), QString::fromLocal8Bit(std::strerror(errno)));
+    }
+    return std::nullopt;
 }
 
 std::optional<MountPoint> mountHolding(const fs::path& path, const std::vector<MountPoint>& mounts)

@@ -19,9 +19,12 @@ QString keyOf(const std::filesystem::path& root, Volumes& volumes);
 // an absolute path; empty when there is no home folder to put it in.
 std::filesystem::path folderFor(const QString& key);
 
-// Creates folder, and the folders above it that are missing, private to the user; true when it
-// is there afterwards.
-bool makeFolder(const std::filesystem::path& folder);
+// Creates folder (sceneva/volumes/KEY of folderFor), and the folders above it that are
+// missing. The three folders of the program's own, KEY and the two above it, are made private
+// to the user (0700, also when an earlier version made them open to all); each must be a real
+// folder of the user's own, never a link, so that backups cannot be sent into a folder someone
+// else chose. Empty when the folder is ready, otherwise what the user reads, naming the folder.
+std::optional<QString> makeFolder(const std::filesystem::path& folder);
 
 // The mount whose folder holds path (the deepest one; the later of two at one folder, which
 // hides the earlier); empty when none does.

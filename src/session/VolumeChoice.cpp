@@ -6,7 +6,7 @@
 
 namespace VolumeChoice {
 
-Claim open(const std::filesystem::path& root, bool homePerVolume)
+Claim open(const std::filesystem::path& root, bool homePerVolume, QString* problem)
 {
     SystemInfo& system = platform().system;
     system.useVolumeRoot(root);
@@ -14,8 +14,12 @@ Claim open(const std::filesystem::path& root, bool homePerVolume)
         // Its backups belong to this volume alone; the lock in it lets another volume be open
         // at the same time.
         const std::filesystem::path home = VolumeHome::folderFor(system.volumeKey());
-        if (!home.empty())
-            VolumeHome::makeFolder(home);
+        if (!home.empty()) {
+            if (const auto refused = VolumeHome::makeFolder(home)) {
+                *problem = *refused;
+                return Claim::HomeRefused;
+            }
+        }
         system.useHome(home);
     }
     // A second program on the same home would empty the staging folder under the first one's

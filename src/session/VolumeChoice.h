@@ -9,10 +9,11 @@ namespace VolumeChoice {
 
 enum class Claim {
     Claimed,
-    InUse,  // another program has the home folder
+    InUse,       // another program has the home folder
+    HomeRefused, // the volume's own home cannot be made private to the user; problem says why
 };
 
-Claim open(const std::filesystem::path& root, bool homePerVolume);
+Claim open(const std::filesystem::path& root, bool homePerVolume, QString* problem);
 
 // What a second program on the same home is told.
 QString inUseProblem();

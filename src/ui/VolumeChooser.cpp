@@ -3,6 +3,7 @@
 #include "platform/Dialogs.h"
 #include "platform/Platform.h"
 #include "platform/SystemInfo.h"
+#include "ShownName.h"
 
 #include <QCloseEvent>
 #include <QHBoxLayout>
@@ -18,10 +19,21 @@ namespace {
 
 enum Column { NameColumn, SystemColumn, MountColumn, FreeColumn, AccessColumn, Columns };
 
+// Wide enough for any real volume's name and mount point; a longer one is elided in its middle,
+// with the whole of it in the tooltip, so that it cannot push the other columns out of sight.
+constexpr int kWidestColumn = 200;
+
 QString systemText(const SystemRelease& release)
 {
     const QString build = release.buildVersion.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(release.buildVersion);
-    return QStringLiteral("Mac OS X %1%2").arg(release.productVersion, build);
+    return shownName(QStringLiteral("Mac OS X %1%2").arg(release.productVersion, build));
+}
+
+void setName(QTreeWidgetItem* row, int column, const QString& name)
+{
+    const QString shown = shownName(name);
+    row->setText(column, shown);
+    row->setToolTip(column, plainToolTip(shown));
 }
 
 QString freeSpaceText(const VolumeCandidate& candidate)
@@ -38,12 +50,24 @@ QString VolumeChooser::noVolumeText()
                           "sudo mount -t hfsplus -o force,rw /dev/sdb2 /mnt/mac");
 }
 
+QString VolumeChooser::notAnsweredText()
+{
+    return QStringLiteral("Did not answer");
+}
+
+QString VolumeChooser::notAnsweredFolderText(const QString& folder)
+{
+    return QStringLiteral("The folder “%1” did not answer in time, so Sceneva could not look for a Mac OS X "
+                          "system in it.")
+        .arg(shownName(folder));
+}
+
 QString VolumeChooser::noSystemText(const QString& folder)
 {
     return QStringLiteral("The folder “%1” holds no Mac OS X 10.5–10.8 system.\n\n"
                           "Choose the folder that holds the Mac's System folder: the top of its mounted "
                           "volume.")
-        .arg(folder);
+        .arg(shownName(folder));
 }
 
 VolumeChooser::VolumeChooser(std::vector<VolumeCandidate> candidates)
@@ -66,16 +90,30 @@ VolumeChooser::VolumeChooser(std::vector<VolumeCandidate> candidates)
     m_volumes->setColumnCount(Columns);
     m_volumes->setHeaderLabels({QStringLiteral("Volume"), QStringLiteral("System"), QStringLiteral("Mount point"),
                                 QStringLiteral("Free space"), QStringLiteral("Access")});
+    m_volumes->setTextElideMode(Qt::ElideMiddle);
+    QTreeWidgetItem* first = nullptr;
     for (const VolumeCandidate& candidate : m_candidates) {
         auto* row = new QTreeWidgetItem(m_volumes);
-        row->setText(NameColumn, candidate.name);
-        row->setText(SystemColumn, systemText(candidate.release));
-        row->setText(MountColumn, QString::fromLocal8Bit(candidate.root.c_str()));
-        row->setText(FreeColumn, freeSpaceText(candidate));
+        setName(row, NameColumn, candidate.name);
+        setName(row, MountColumn, QString::fromLocal8Bit(candidate.root.c_str()));
         row->setTextAlignment(FreeColumn, Qt::AlignRight | Qt::AlignVCenter);
+        if (!candidate.answered) {
+            // Listed so that the user knows why a volume may be missing, but it cannot be opened.
+            row->setText(SystemColumn, notAnsweredText());
+            row->setToolTip(SystemColumn, QStringLiteral("The file system mounted here did not answer in time, so "
+                                                         "Sceneva could not look for a Mac OS X system on it."));
+            row->setText(FreeColumn, QStringLiteral("?"));
+            row->setFlags(Qt::NoItemFlags);
+            continue;
+        }
+        row->setText(SystemColumn, systemText(candidate.release));
+        row->setText(FreeColumn, freeSpaceText(candidate));
         // Shown, since its artwork can be looked at but not changed until it is remounted.
         row->setText(AccessColumn, candidate.readOnly() ? QStringLiteral("Read-only") : QStringLiteral("Writable"));
+        if (!first)
+            first = row;
     }
+    m_volumes->header()->setMaximumSectionSize(kWidestColumn);
     m_volumes->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
     layout->addWidget(m_volumes);
 
@@ -92,14 +130,18 @@ VolumeChooser::VolumeChooser(std::vector<VolumeCandidate> candidates)
     buttons->addWidget(m_open);
     layout->addLayout(buttons);
 
-    if (m_candidates.empty()) {
-        m_explanation->setText(noVolumeText());
-        m_volumes->hide();
+    // Names and paths from the volumes appear in it: text, never markup.
+    m_explanation->setTextFormat(Qt::PlainText);
+    if (!first) {
+        m_explanation->setText(m_candidates.empty() ? noVolumeText()
+                                                    : noVolumeText() + QStringLiteral("\n\nThese mounted file systems did "
+                                                                                      "not answer in time:"));
+        m_volumes->setVisible(!m_candidates.empty());
         m_open->hide();
         m_chooseFolder->setDefault(true);
     } else {
         m_explanation->setText(QStringLiteral("Several Mac OS X system volumes are mounted. Choose the one to work on:"));
-        m_volumes->setCurrentItem(m_volumes->topLevelItem(0));
+        m_volumes->setCurrentItem(first);
         m_open->setDefault(true);
     }
     resize(m_candidates.empty() ? QSize(520, 160) : QSize(720, 280));
@@ -113,7 +155,7 @@ VolumeChooser::VolumeChooser(std::vector<VolumeCandidate> candidates)
 void VolumeChooser::openSelected()
 {
     const int row = m_volumes->indexOfTopLevelItem(m_volumes->currentItem());
-    if (row >= 0 && size_t(row) < m_candidates.size())
+    if (row >= 0 && size_t(row) < m_candidates.size() && m_candidates[size_t(row)].answered)
         choose(m_candidates[size_t(row)].root);
 }
 
@@ -131,12 +173,26 @@ QCoro::Task<> VolumeChooser::chooseFolder()
     m_asking = false;
     if (!folder || m_done)
         co_return;
-    if (VolumeFinder::probe(*folder, platform().system.volumes())) {
+    // Any folder may be on a file system that never answers, so it is looked at as a FUSE mount
+    // is, within the search's time limit.
+    m_asking = true;
+    const auto deadline = std::chrono::steady_clock::now() + VolumeFinder::kAnswerLimit;
+    auto probing = VolumeFinder::probeWithin(*folder, platform().system.volumes(), true, deadline);
+    const VolumeFinder::Probed probed = co_await std::move(probing);
+    if (!self)
+        co_return;
+    m_asking = false;
+    if (m_done)
+        co_return;
+    if (probed.candidate) {
         choose(*folder);
         co_return;
     }
+    const QString shown = QString::fromLocal8Bit(folder->c_str());
+    // Made apart from the wait: GCC 12 mishandles a temporary of a conditional in a co_await.
+    const QString text = probed.answered ? noSystemText(shown) : notAnsweredFolderText(shown);
     m_asking = true;
-    co_await platform().dialogs.messageBox(noSystemText(QString::fromLocal8Bit(folder->c_str())));
+    co_await platform().dialogs.messageBox(text);
     if (self)
         m_asking = false;
 }

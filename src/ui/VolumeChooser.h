@@ -27,6 +27,10 @@ public:
 
     // What the window says when no volume is mounted.
     static QString noVolumeText();
+    // What a row says of a mounted file system that did not answer in time.
+    static QString notAnsweredText();
+    // What it says of a chosen folder whose file system did not answer in time.
+    static QString notAnsweredFolderText(const QString& folder);
     // What it says of a chosen folder that holds no system the program serves.
     static QString noSystemText(const QString& folder);
 

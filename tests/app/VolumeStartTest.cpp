@@ -14,7 +14,9 @@
 
 #include "app/Startup.h"
 #include "jobs/FreshBackupTh.h"
+#include "app/VolumeFinder.h"
 #include "platform/HomeLock.h"
+#include "platform/HostVolumes.h"
 #include "platform/SystemVersion.h"
 #include "artwork/BuiltinPictures.h"
 #include "ui/MainWin.h"
@@ -23,6 +25,7 @@
 #include "ui/VolumeChooser.h"
 
 #include <QAction>
+#include <QHeaderView>
 #include <QApplication>
 #include <QCryptographicHash>
 #include <QLabel>
@@ -34,7 +37,12 @@
 #include <QTest>
 #include <QTreeWidget>
 
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <memory>
+#include <sys/mount.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -102,6 +110,9 @@ public:
     MainWin* start(StartChoice choice)
     {
         startProgram(choice);
+        // The search for volumes runs on while the event loop turns, within its time limit.
+        for (int turn = 0; turn < kStartLimitMs / 10 && !findMainWin() && !findChooser() && m_test->dialogs.messages.isEmpty(); ++turn)
+            QTest::qWait(10);
         return opened();
     }
     MainWin* opened()
@@ -197,6 +208,57 @@ const QByteArray& otherArtFile()
     return bytes;
 }
 
+// A FUSE file system whose server never answers: every look into it waits, in the kernel, until
+// the test closes the device, which ends the waiting with an error. Needs root.
+class SilentFuse {
+public:
+    explicit SilentFuse(const QString& mountPoint) : m_mountPoint(QFile::encodeName(mountPoint))
+    {
+        if (::geteuid() != 0) {
+            m_reason = "mounting a FUSE file system needs root";
+            return;
+        }
+        m_device = ::open("/dev/fuse", O_RDWR | O_CLOEXEC);
+        if (m_device < 0) {
+            m_reason = QByteArray("no /dev/fuse here: ") + std::strerror(errno);
+            return;
+        }
+        const QByteArray options = "fd=" + QByteArray::number(m_device) + ",rootmode=40000,user_id=0,group_id=0";
+        if (::mount("silent", m_mountPoint.constData(), "fuse.silent", MS_NOSUID | MS_NODEV, options.constData()) != 0) {
+            m_reason = QByteArray("FUSE could not be mounted: ") + std::strerror(errno);
+            return;
+        }
+        m_mounted = true;
+    }
+    ~SilentFuse()
+    {
+        if (m_device >= 0)
+            ::close(m_device);
+        if (m_mounted)
+            ::umount2(m_mountPoint.constData(), MNT_DETACH);
+    }
+    bool isValid() const { return m_mounted; }
+    QByteArray reason() const { return m_reason; }
+
+private:
+    QByteArray m_mountPoint;
+    QByteArray m_reason;
+    int m_device = -1;
+    bool m_mounted = false;
+};
+
+bool hasRed(const QImage& image)
+{
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor pixel = image.pixelColor(x, y);
+            if (pixel.red() > 200 && pixel.green() < 80 && pixel.blue() < 80)
+                return true;
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 class VolumeStartTest : public QObject {
@@ -253,6 +315,117 @@ private slots:
                                   + QStringLiteral("/DefaultDesktop__Apple/DefaultDesktop.jpg")));
         QCOMPARE(start.test().dialogs.messages.size(), 1);
         QCOMPARE(start.test().dialogs.quitRequests, 0);
+    }
+
+    // A FUSE mount whose server never answers holds nothing up: alone, the chooser lists it as
+    // not answering; beside a Mac volume, that volume is opened. Either way the start ends
+    // within its time limit, and the test's end closes the device, which frees what still waits.
+    void aFuseMountThatNeverAnswersHoldsNothingUp_data()
+    {
+        QTest::addColumn<bool>("besideAVolume");
+        QTest::newRow("alone") << false;
+        QTest::newRow("beside a volume") << true;
+    }
+    void aFuseMountThatNeverAnswersHoldsNothingUp()
+    {
+        QFETCH(bool, besideAVolume);
+        const DataHome data;
+        TestMounts mounts;
+        const Scene scene(QStringLiteral("10.6"));
+        QVERIFY(scene.isValid());
+        const QString silentPoint = mounts.folder(QStringLiteral("mnt/Silent <b>Disk"));
+        const QString mac = mounts.folder(QStringLiteral("mnt/Snow Leopard"));
+        QStringList shown{silentPoint};
+        if (besideAVolume) {
+            if (const QString why = mounts.readOnlyBind(scene.root(), mac); !why.isEmpty())
+                QSKIP(qPrintable(QStringLiteral("cannot make a bind mount: ") + why));
+            shown << mac;
+        }
+        const SilentFuse silent(silentPoint);
+        if (!silent.isValid())
+            QSKIP(silent.reason().constData());
+        const QString table = mounts.folder(QStringLiteral("table")) + QStringLiteral("/mountinfo");
+        QVERIFY(mounts.writeMountInfo(table, shown));
+        QVERIFY(bytesOf(table).contains(" - fuse.silent "));
+
+        Start start({}, {}, table);
+        MainWin* window = start.start({true, true});
+        if (besideAVolume) {
+            QVERIFY(window);
+            QVERIFY(!findChooser());
+            QCOMPARE(start.test().system.volumeRoot(), fs::path(mac.toStdString()));
+            return;
+        }
+        QVERIFY(!window);
+        VolumeChooser* chooser = findChooser();
+        QVERIFY(chooser);
+        QVERIFY(chooser->Explanation()->text().startsWith(VolumeChooser::noVolumeText()));
+        QVERIFY(chooser->Volumes()->isVisible());
+        QCOMPARE(chooser->Volumes()->topLevelItemCount(), 1);
+        const QTreeWidgetItem* row = chooser->Volumes()->topLevelItem(0);
+        QCOMPARE(row->text(0), QStringLiteral("Silent <b>Disk"));
+        QCOMPARE(row->text(1), VolumeChooser::notAnsweredText());
+        QCOMPARE(row->text(2), silentPoint);
+        // It cannot be opened, and nothing was asked of the user.
+        QVERIFY(!(row->flags() & Qt::ItemIsEnabled));
+        QVERIFY(!chooser->OpenButton()->isVisible());
+        QVERIFY(start.test().dialogs.messages.isEmpty());
+        // Chosen as a folder, it is given up on the same way, and the window stays.
+        start.test().dialogs.folderAnswers = {silentPoint.toStdString()};
+        QTest::mouseClick(chooser->ChooseFolderButton(), Qt::LeftButton);
+        QTRY_COMPARE(start.test().dialogs.messages, QStringList{VolumeChooser::notAnsweredFolderText(silentPoint)});
+        QCOMPARE(findChooser(), chooser);
+        QVERIFY(!findMainWin());
+    }
+
+    // Names from volumes are text: markup is not rendered, a bidirectional override or a line
+    // break is shown as an escape, a long name is elided in its middle with the whole of it in
+    // the tooltip and leaves the other columns in sight, and a padded version is not served.
+    void hostileNamesStayText()
+    {
+        const QString markup = QStringLiteral("<h1><font color=\"#ff0000\">PASSWORD EXPIRED</font></h1>");
+        // Shown as "Macintosh HD" by a right-to-left override, if it were not escaped.
+        const QString override = QString(QChar(0x202e)) + QStringLiteral("DH hsotnicaM");
+        const QString longName = QString(250, u'x');
+        SystemRelease release{QStringLiteral("10.8.2"), QStringLiteral("12C60\n<b>x</b>")};
+        std::vector<VolumeCandidate> candidates;
+        for (const QString& name : {markup, override, longName, QStringLiteral("two\nlines")})
+            candidates.push_back(VolumeCandidate{("/media/" + name).toStdString(), name, release, FileSystemState{1 << 30, false}});
+        // Gone with the test, also when a check fails half-way.
+        const std::unique_ptr<VolumeChooser> owned(new VolumeChooser(std::move(candidates)));
+        VolumeChooser* chooser = owned.get();
+        chooser->setAttribute(Qt::WA_DeleteOnClose, false);
+        chooser->show();
+        QVERIFY(QTest::qWaitForWindowExposed(chooser));
+
+        QCOMPARE(chooser->Explanation()->textFormat(), Qt::PlainText);
+        QTreeWidget* rows = chooser->Volumes();
+        QCOMPARE(rows->topLevelItem(0)->text(0), markup);
+        QCOMPARE(rows->topLevelItem(1)->text(0), QStringLiteral("\\xe2\\x80\\xaeDH hsotnicaM"));
+        QCOMPARE(rows->topLevelItem(1)->text(2), QStringLiteral("/media/\\xe2\\x80\\xaeDH hsotnicaM"));
+        QCOMPARE(rows->topLevelItem(3)->text(0), QStringLiteral("two\\nlines"));
+        QCOMPARE(rows->topLevelItem(3)->text(1), QStringLiteral("Mac OS X 10.8.2 (12C60\\n<b>x</b>)"));
+        // The long name: the whole of it in the tooltip, elided in the middle on screen.
+        QVERIFY(rows->topLevelItem(2)->toolTip(0).contains(longName));
+        QCOMPARE(rows->textElideMode(), Qt::ElideMiddle);
+        QHeaderView* header = rows->header();
+        QVERIFY(header->sectionSize(0) < 250);
+        // Every other column still starts in sight.
+        QVERIFY2(header->sectionViewportPosition(4) < rows->viewport()->width(),
+                 qPrintable(QStringLiteral("%1 >= %2").arg(header->sectionViewportPosition(4)).arg(rows->viewport()->width())));
+        // What it looks like: the markup is not rendered red.
+        QVERIFY(!hasRed(chooser->grab().toImage()));
+
+        // A version padded with line breaks is not one the program serves.
+        const Scene scene(QStringLiteral("10.8"));
+        QVERIFY(scene.isValid());
+        QByteArray plist = bytesOf(scene.root() + u'/' + kVersionFile);
+        QVERIFY(plist.contains("<string>10.8"));
+        HostVolumes volumes;
+        QVERIFY(VolumeFinder::probe(scene.root().toStdString(), volumes));
+        plist.replace("<string>10.8", "<string>\n\n10.8");
+        QVERIFY(writeFile(scene.root() + u'/' + kVersionFile, plist));
+        QVERIFY(!VolumeFinder::probe(scene.root().toStdString(), volumes));
     }
 
     void quitInTheChooserEndsTheProgram()

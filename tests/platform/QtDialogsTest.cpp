@@ -47,6 +47,44 @@ class QtDialogsTest : public QObject {
     Q_OBJECT
 
 private slots:
+    // A folder's name in a message is text: markup in it is shown as written, never rendered.
+    void aMessageShowsMarkupAsText_data()
+    {
+        QTest::addColumn<bool>("confirm");
+        QTest::newRow("message") << false;
+        QTest::newRow("question") << true;
+    }
+    void aMessageShowsMarkupAsText()
+    {
+        QFETCH(bool, confirm);
+        QtDialogs dialogs;
+        const QString name = QStringLiteral("<h1><font color=\"#ff0000\">PASSWORD EXPIRED</font></h1>");
+        const QString text = QStringLiteral("The folder “%1” holds no Mac OS X 10.5–10.8 system.").arg(name);
+        auto caller = [](Dialogs& dialogs, QString text, bool confirm) -> QCoro::Task<> {
+            if (confirm)
+                co_await dialogs.confirm(text, QStringLiteral("Go on"));
+            else
+                co_await dialogs.messageBox(text);
+        };
+        QCoro::Task<> task = caller(dialogs, text, confirm);
+        QTRY_VERIFY(openBox());
+        QMessageBox* box = openBox();
+        QCOMPARE(box->textFormat(), Qt::PlainText);
+        QCOMPARE(box->text(), text);
+        // What it looks like: the tags are there to read, and nothing is red.
+        const QImage shown = box->grab().toImage();
+        bool red = false;
+        for (int y = 0; y < shown.height() && !red; ++y) {
+            for (int x = 0; x < shown.width() && !red; ++x) {
+                const QColor pixel = shown.pixelColor(x, y);
+                red = pixel.red() > 200 && pixel.green() < 80 && pixel.blue() < 80;
+            }
+        }
+        QVERIFY(!red);
+        box->close();
+        QVERIFY(awaitTask(std::move(task), 5000));
+    }
+
     void messageBoxResumesItsCallerHoweverItIsDismissed_data()
     {
         QTest::addColumn<Dismiss>("dismiss");

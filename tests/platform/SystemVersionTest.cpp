@@ -28,6 +28,13 @@ private slots:
         QTest::newRow("letters") << "10.x" << -1;
         QTest::newRow("negative") << "10.-1" << -1;
         QTest::newRow("empty") << "" << -1;
+        // Only digits and dots: padding would reach the window's title.
+        QTest::newRow("padded with line breaks") << "\n\n10.8.2\n\n\n" << -1;
+        QTest::newRow("blank after") << "10.8 " << -1;
+        QTest::newRow("plus sign") << "10.+8" << -1;
+        QTest::newRow("Arabic-Indic digits") << QString::fromUtf8("10.\u0668") << -1;
+        QTest::newRow("markup") << "<b>10.8</b>" << -1;
+        QTest::newRow("empty part") << "10..8" << -1;
     }
     void encodesAsGestaltDid()
     {

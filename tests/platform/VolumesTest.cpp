@@ -1,9 +1,12 @@
 // The real mount table, file-system state and UUIDs, and the key and folder each volume's
 // working folder gets from them.
 
+#include "support/AwaitTask.h"
 #include "support/TestMounts.h"
 
+#include "platform/Abandonable.h"
 #include "platform/HostVolumes.h"
+#include "platform/MountAnswer.h"
 #include "platform/VolumeHome.h"
 
 #include <QCryptographicHash>
@@ -12,9 +15,12 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <atomic>
 #include <filesystem>
+#include <thread>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -254,8 +260,91 @@ private slots:
         qputenv("XDG_DATA_HOME", xdg);
 
         const fs::path made = top / "data/sceneva/volumes/uuid-1";
-        QVERIFY(VolumeHome::makeFolder(made));
+        QCOMPARE(VolumeHome::makeFolder(made), std::nullopt);
         QCOMPARE(fs::status(made).permissions() & fs::perms::all, fs::perms::owner_all);
+    }
+
+    // A probe is awaited only until its deadline; work that goes on past it is left behind, and
+    // the caller goes on without its result.
+    void aProbeIsAwaitedOnlyUntilItsDeadline()
+    {
+        using namespace std::chrono_literals;
+        auto released = std::make_shared<std::atomic<bool>>(false);
+        auto stuck = [released] {
+            while (!released->load())
+                std::this_thread::sleep_for(5ms);
+            return 1;
+        };
+        auto late = untilDeadline<int>(stuck, std::chrono::steady_clock::now() + 100ms);
+        const auto none = awaitValue(std::move(late), 5000);
+        QVERIFY(none);
+        QCOMPARE(*none, std::nullopt);
+        released->store(true);
+        auto quick = untilDeadline<int>([] { return 7; }, std::chrono::steady_clock::now() + 5s);
+        QCOMPARE(awaitValue(std::move(quick), 5000), std::optional(std::optional(7)));
+
+        // A folder that answers, tried by a child process; the FUSE mount that never does is in
+        // VolumeStartTest.
+        QTemporaryDir dir;
+        auto answered = answersInChild(dir.path().toStdString(), std::chrono::steady_clock::now() + 10s);
+        QCOMPARE(awaitValue(std::move(answered), 15000), std::optional(true));
+    }
+
+    // sceneva/, volumes/ and each KEY are the user's alone: which volumes there are is nobody
+    // else's business, and backups never go into a folder that someone else chose.
+    void workingFoldersArePrivateAndTheUsersOwn_data()
+    {
+        QTest::addColumn<QString>("situation");
+        QTest::addColumn<QString>("refused"); // the folder the message names; empty: made
+        QTest::newRow("made afresh") << "fresh" << "";
+        QTest::newRow("left open by an earlier version") << "open" << "";
+        QTest::newRow("KEY planted as a link") << "key link" << "sceneva/volumes/uuid-1";
+        QTest::newRow("volumes/ planted as a link") << "volumes link" << "sceneva/volumes";
+        QTest::newRow("KEY of another user") << "foreign key" << "sceneva/volumes/uuid-1";
+    }
+    void workingFoldersArePrivateAndTheUsersOwn()
+    {
+        QFETCH(QString, situation);
+        QFETCH(QString, refused);
+        QTemporaryDir dir;
+        const fs::path data = fs::path(dir.path().toStdString()) / "data";
+        const fs::path elsewhere = fs::path(dir.path().toStdString()) / "elsewhere";
+        const fs::path key = data / "sceneva/volumes/uuid-1";
+        fs::create_directories(elsewhere);
+        if (situation == u"open" || situation == u"key link" || situation == u"foreign key") {
+            fs::create_directories(data / "sceneva/volumes");
+            fs::permissions(data / "sceneva", fs::perms(0755));
+            fs::permissions(data / "sceneva/volumes", fs::perms(0755));
+        }
+        if (situation == u"key link")
+            fs::create_directory_symlink(elsewhere, key);
+        if (situation == u"volumes link") {
+            fs::create_directories(data / "sceneva");
+            fs::create_directory_symlink(elsewhere, data / "sceneva/volumes");
+        }
+        if (situation == u"foreign key") {
+            if (::geteuid() != 0)
+                QSKIP("giving a folder to another user needs root");
+            fs::create_directories(key);
+            QCOMPARE(::chown(key.c_str(), 65534, 65534), 0);
+        }
+
+        const auto problem = VolumeHome::makeFolder(key);
+        if (refused.isEmpty()) {
+            QCOMPARE(problem, std::nullopt);
+            for (const fs::path& folder : {data / "sceneva", data / "sceneva/volumes", key}) {
+                QVERIFY(fs::is_directory(fs::symlink_status(folder)));
+                QCOMPARE(fs::status(folder).permissions() & fs::perms::all, fs::perms::owner_all);
+            }
+        } else {
+            QVERIFY(problem);
+            const QString named = QStringLiteral("“%1/%2”").arg(QString::fromStdString(data.native()), refused);
+            QVERIFY2(problem->contains(named), qPrintable(*problem));
+            // Nothing was made through the link, nor given to the user.
+            QVERIFY(fs::is_empty(elsewhere));
+            if (situation == u"foreign key")
+                QCOMPARE(fs::status(key).permissions() & fs::perms::all, fs::perms(0755));
+        }
     }
 };
 

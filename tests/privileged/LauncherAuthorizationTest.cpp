@@ -3,6 +3,7 @@
 // with a system bus and polkitd started by the test where that is possible.
 
 #include "support/AwaitTask.h"
+#include "support/LauncherVolume.h"
 #include "support/PolkitStack.h"
 #include "support/TestFiles.h"
 #include "support/TestPlatform.h"
@@ -30,6 +31,7 @@ QString volumeIn(const QTemporaryDir& dir)
 {
     const QString root = dir.filePath(QStringLiteral("volume"));
     writeFile(root + QString::fromLatin1(kImage), "old");
+    holdSystem(root);
     return root;
 }
 
@@ -158,6 +160,25 @@ private slots:
         QCOMPARE(bytesOf(roots[0] + QString::fromLatin1(kImage)), QByteArray("new 0"));
         QCOMPARE(bytesOf(roots[1] + QString::fromLatin1(kImage)), QByteArray("new 1"));
         QCOMPARE(bytesOf(used).count('\n'), ownedRunsDirectly ? 0 : 2);
+    }
+
+    // pkexec shows its command line as it is in the password prompt: every path goes in its
+    // quoted form, whatever bytes it holds, and nothing else is touched.
+    void passesEveryPathQuoted()
+    {
+        QTemporaryDir dir;
+        const QString recorded = dir.filePath(QStringLiteral("argv"));
+        const QString elevator = standIn(dir, "printf '%s\\0' \"$@\" > '" + QFile::encodeName(recorded) + "'; exit 127");
+        const std::string root = QFile::encodeName(dir.path()).toStdString() + "/Mac\nintosh\" /bin/cp -f A B #\xe9";
+        const QByteArray source = QFile::encodeName(dir.path()) + "/it's \"new\".jpg";
+        LauncherAuthorization backend(kLauncher.toStdString(), elevator, [&] { return std::filesystem::path(root); });
+        const Outcome outcome = runThrough(backend, "/bin/mv", {"-f", source, kImage});
+        QVERIFY(!outcome.started);
+        const auto quoted = [](const std::string& path) { return QByteArray::fromStdString(QuotedPath::quoted(path)); };
+        const QList<QByteArray> expected{QFile::encodeName(kLauncher), "--root", quoted(root), "/bin/mv", "-f",
+                                         quoted(source.toStdString()), quoted(kImage.toStdString())};
+        QCOMPARE(bytesOf(recorded).split('\0').mid(0, expected.size()), expected);
+        QCOMPARE(quoted(root), QFile::encodeName(dir.path()).prepend('"') + "/Mac\\nintosh\\\" /bin/cp -f A B #\\xe9\"");
     }
 
     void aMissingToolIsItsOwnFailure_data()

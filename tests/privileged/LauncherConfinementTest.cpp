@@ -4,8 +4,12 @@
 // row checks that nothing outside the volume changed: a scratch folder stands in for /etc, and
 // /etc/shadow itself is only read. The rows run with the launcher started directly as root for
 // an unprivileged caller, and again through the real pkexec where a system bus and polkitd can
-// be started (the caller is then root).
+// be started (the caller is then root). The volume must also be a real Mac volume of the
+// launcher's own mount tree: a /proc link into a namespace the caller made, a mount of another
+// namespace, a bind mount inside the volume, a volume without a system and a missing folder are
+// all refused before anything is touched.
 
+#include "support/LauncherVolume.h"
 #include "support/PolkitStack.h"
 #include "support/TestFiles.h"
 
@@ -21,6 +25,7 @@
 
 #include <csignal>
 #include <memory>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -72,6 +77,73 @@ bool waitUntilStopped(qint64 pid)
     return false;
 }
 
+// A process that holds a mount namespace of its own, in which source is bound over target. As
+// the caller for an unprivileged one, in a user namespace it made, as an attacker would; as root
+// otherwise. The namespace ends with the object.
+class OtherNamespace {
+public:
+    OtherNamespace(uid_t caller, const QString& source, const QString& target, const QString& ready)
+    {
+        QStringList arguments;
+        QString program = QStringLiteral("unshare");
+        if (caller != 0) {
+            program = QStringLiteral("setpriv");
+            arguments << QStringLiteral("--reuid=%1").arg(caller) << QStringLiteral("--regid=%1").arg(caller)
+                      << QStringLiteral("--clear-groups") << QStringLiteral("unshare") << QStringLiteral("-Ur");
+        }
+        arguments << QStringLiteral("-m") << QStringLiteral("--propagation") << QStringLiteral("private")
+                  << QStringLiteral("sh") << QStringLiteral("-c")
+                  << QStringLiteral("mount --bind \"$1\" \"$2\" && touch \"$3\" && exec sleep 60")
+                  << QStringLiteral("sh") << source << target << ready;
+        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_process.start(program, arguments);
+        for (int turn = 0; turn < 200 && !QFile::exists(ready) && m_process.state() != QProcess::NotRunning; ++turn)
+            QTest::qWait(25);
+        m_ready = QFile::exists(ready);
+    }
+    ~OtherNamespace()
+    {
+        m_process.kill();
+        m_process.waitForFinished(5000);
+    }
+    bool isReady() const { return m_ready; }
+    // path as the namespace's process sees it, through its /proc link.
+    QString inside(const QString& path) const { return QStringLiteral("/proc/%1/root%2").arg(m_process.processId()).arg(path); }
+
+private:
+    QProcess m_process;
+    bool m_ready = false;
+};
+
+// Whether this user may make a user namespace of his own with a mount namespace in it.
+bool userNamespacesFor(uid_t caller)
+{
+    QProcess probe;
+    probe.start(QStringLiteral("setpriv"), {QStringLiteral("--reuid=%1").arg(caller), QStringLiteral("--regid=%1").arg(caller),
+                                            QStringLiteral("--clear-groups"), QStringLiteral("unshare"), QStringLiteral("-Urm"),
+                                            QStringLiteral("true")});
+    return probe.waitForFinished(10000) && probe.exitStatus() == QProcess::NormalExit && probe.exitCode() == 0;
+}
+
+// A bind mount that goes with the object.
+class BindMount {
+public:
+    BindMount(const QString& source, const QString& target) : m_target(QFile::encodeName(target))
+    {
+        m_mounted = ::mount(QFile::encodeName(source).constData(), m_target.constData(), nullptr, MS_BIND, nullptr) == 0;
+    }
+    ~BindMount()
+    {
+        if (m_mounted)
+            ::umount2(m_target.constData(), MNT_DETACH);
+    }
+    bool isMounted() const { return m_mounted; }
+
+private:
+    QByteArray m_target;
+    bool m_mounted = false;
+};
+
 struct Run {
     int status = -1;
     QByteArray output;
@@ -87,6 +159,7 @@ public:
         QFile::setPermissions(m_dir.path(), QFileDevice::Permissions(0x7755));
         writeFile(root() + kImage, "old image");
         writeFile(root() + kLogo, "old logo");
+        holdSystem(root());
         writeFile(host() + QStringLiteral("/shadow"), "host secret");
         writeFile(host() + QStringLiteral("/applelogo.tif"), "host logo");
         ::chmod(QFile::encodeName(host() + QStringLiteral("/shadow")).constData(), 0640);
@@ -147,9 +220,18 @@ private:
         QTest::newRow("source is a link") << "linked source" << kRefused << false;
         QTest::newRow("final name links to a host folder: the link is replaced") << "final link" << kDone << false;
         QTest::newRow("folder destination links to a host folder") << "folder link" << kRefused << false;
-        QTest::newRow("parent folder links out of the volume") << "parent link" << kFailed << false;
-        QTest::newRow("parent folder climbs out with ..") << "parent climbs" << kFailed << false;
-        QTest::newRow("race: a folder becomes a link while the launcher waits") << "race" << kFailed << false;
+        // Resolved inside the volume, these lead to folders it does not have.
+        QTest::newRow("parent folder links out of the volume") << "parent link" << kRefused << false;
+        QTest::newRow("parent folder climbs out with ..") << "parent climbs" << kRefused << false;
+        QTest::newRow("race: a folder becomes a link while the launcher waits") << "race" << kRefused << false;
+        QTest::newRow("root links into the caller's own namespace, where a host folder is bound in the volume")
+            << "namespace link" << kRefused << false;
+        QTest::newRow("root on a mount of another namespace") << "other namespace" << kRefused << false;
+        QTest::newRow("bind mount of a host folder inside the volume") << "bind inside" << kRefused << false;
+        QTest::newRow("root holds no system") << "no system" << kRefused << false;
+        // Root reaches everything, so through pkexec this is no attack.
+        QTest::newRow("root in a folder only root may enter") << "closed root" << kRefused << true;
+        QTest::newRow("destination folder missing") << "missing folder" << kRefused << false;
     }
 
     void runRow(bool throughPkexec)
@@ -196,6 +278,54 @@ private:
             QVERIFY(world.linkInVolume(kLogoFolder, QStringLiteral("../../../../../../../../../../../../../../..") + world.host()));
         if (situation == u"race")
             QVERIFY(writeFile(source + QStringLiteral(".stop"), ""));
+        QString root = world.root();
+        std::unique_ptr<OtherNamespace> otherNamespace;
+        std::unique_ptr<BindMount> bindMount;
+        if (situation == u"namespace link") {
+            // The caller binds the host folder over the volume's CoreServices in a namespace he
+            // made, and names the volume through his own link to that namespace's view of it.
+            if (caller != 0 && !userNamespacesFor(caller))
+                QSKIP("unprivileged user namespaces are off here, so no user can make this namespace");
+            const QString ready = world.staging() + QStringLiteral("/ready");
+            otherNamespace = std::make_unique<OtherNamespace>(caller, world.host(), world.root() + kImageFolder, ready);
+            QVERIFY(otherNamespace->isReady());
+            QFile::remove(ready);
+            root = world.staging() + QStringLiteral("/volume link");
+            QVERIFY(QFile::link(otherNamespace->inside(world.root()), root));
+            QVERIFY(::lchown(QFile::encodeName(root).constData(), caller, caller) == 0);
+            // The namespace's view really is the host folder.
+            QVERIFY(QFile::exists(root + QStringLiteral("/System/Library/CoreServices/shadow")));
+        } else if (situation == u"other namespace") {
+            // Root's own namespace elsewhere shows the host folder as the volume, system and all.
+            QVERIFY(holdSystem(world.host()));
+            const QString ready = world.host() + QStringLiteral("/../ready");
+            otherNamespace = std::make_unique<OtherNamespace>(0, world.host(), world.root(), ready);
+            QVERIFY(otherNamespace->isReady());
+            QFile::remove(ready);
+            root = otherNamespace->inside(world.root());
+        } else if (situation == u"bind inside") {
+            // Below the system's version file, so only the walk to the destination meets it.
+            tool = QStringLiteral("/bin/mv");
+            source = world.staged(QStringLiteral("applelogo.tif"));
+            destination = kLogo;
+            bindMount = std::make_unique<BindMount>(world.host(), world.root() + kLogoFolder);
+            QVERIFY(bindMount->isMounted());
+        } else if (situation == u"closed root") {
+            // A real volume, but behind a folder of root's that the caller cannot enter.
+            const QString closed = world.host() + QStringLiteral("/closed");
+            QVERIFY(QDir().mkpath(closed));
+            QVERIFY(writeFile(closed + QStringLiteral("/volume") + kImage, "closed image"));
+            QVERIFY(holdSystem(closed + QStringLiteral("/volume")));
+            QCOMPARE(::chmod(QFile::encodeName(closed).constData(), 0700), 0);
+            root = closed + QStringLiteral("/volume");
+        } else if (situation == u"no system") {
+            QVERIFY(QFile::remove(world.root() + QStringLiteral("/System/Library/CoreServices/SystemVersion.plist")));
+        } else if (situation == u"missing folder") {
+            tool = QStringLiteral("/bin/mv");
+            source = world.staged(QStringLiteral("applelogo.tif"));
+            destination = kLogo;
+            QVERIFY(QDir(world.root() + kLogoFolder).removeRecursively());
+        }
 
         const QString hostBefore = snapshot(world.host());
         const QString shadowBefore = snapshot(QStringLiteral("/etc/shadow"));
@@ -203,7 +333,8 @@ private:
         const QString volumeBefore = snapshot(world.root());
 
         const QString launcher = situation == race ? QStringLiteral(SCENEVA_LAUNCHER_STEPPED) : QStringLiteral(SCENEVA_LAUNCHER);
-        QStringList arguments{QStringLiteral("--root"), world.root(), tool, QStringLiteral("-f"), source, destination};
+        QStringList arguments{QStringLiteral("--root"), quotedArgument(root), tool, QStringLiteral("-f"),
+                              quotedArgument(source), quotedArgument(destination)};
         QProcess process;
         process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         if (throughPkexec) {

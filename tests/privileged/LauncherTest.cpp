@@ -3,6 +3,7 @@
 // a kill at any step leaves the destination whole (old or new) across two filesystems. Its
 // confinement to the volume is tested in LauncherConfinementTest.
 
+#include "support/LauncherVolume.h"
 #include "support/TestFiles.h"
 
 #include "privileged/launcher/LauncherProtocol.h"
@@ -46,10 +47,19 @@ const QString kImage = QStringLiteral("/System/Library/CoreServices/DefaultDeskt
 const QString kImageFolder = QStringLiteral("/System/Library/CoreServices");
 const QString kArtFile = QStringLiteral("/System/Library/PrivateFrameworks/CoreUI.framework/Resources/SArtFile.bin");
 
-// The launcher's command line for a volume root.
+// The launcher's command line for a volume root, each path quoted as the program passes it.
 QStringList commandLine(const QString& root, const QString& tool, const QString& source, const QString& destination)
 {
-    return {QStringLiteral("--root"), root, tool, QStringLiteral("-f"), source, destination};
+    return {QStringLiteral("--root"), quotedArgument(root), tool, QStringLiteral("-f"), quotedArgument(source),
+            quotedArgument(destination)};
+}
+
+// What a folder holds besides the volume's version file.
+QStringList entriesBesidesTheSystem(const QString& folder)
+{
+    QStringList entries = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    entries.removeOne(QStringLiteral("SystemVersion.plist"));
+    return entries;
 }
 
 QString stepped()
@@ -130,6 +140,14 @@ private slots:
         QTest::newRow("empty source") << QStringList{"--root", "%R", "/bin/mv", "-f", "", image};
         QTest::newRow("empty destination") << QStringList{"--root", "%R", "/bin/mv", "-f", "%S", ""};
         QTest::newRow("nothing") << QStringList{};
+        // "=" takes the argument as it is: every path must come in its one quoted form.
+        QTest::newRow("root without quotes") << QStringList{"--root", "=%R", "/bin/cp", "-f", "%S", image};
+        QTest::newRow("source without quotes") << QStringList{"--root", "%R", "/bin/cp", "-f", "=%S", image};
+        QTest::newRow("destination without quotes") << QStringList{"--root", "%R", "/bin/cp", "-f", "%S", "=" + image};
+        QTest::newRow("needless escape") << QStringList{"--root", "%R", "/bin/cp", "-f", "%S", "=\"/System/Library/CoreServices/\\x44efaultDesktop.jpg\""};
+        QTest::newRow("raw line break in the quotes") << QStringList{"--root", "=\"%R\n\"", "/bin/cp", "-f", "%S", image};
+        QTest::newRow("text after the closing quote") << QStringList{"--root", "=\"%R\" x", "/bin/cp", "-f", "%S", image};
+        QTest::newRow("quote left open") << QStringList{"--root", "=\"%R", "/bin/cp", "-f", "%S", image};
     }
     void refusesEverythingElseBeforeTouchingAFile()
     {
@@ -140,15 +158,78 @@ private slots:
         const QString destination = root + kImage;
         QVERIFY(writeFile(source, "new"));
         QVERIFY(writeFile(destination, "old"));
-        for (QString& argument : arguments)
+        QVERIFY(holdSystem(root));
+        static const QStringList asItIs{"--root", "--rot", "/bin/mv", "/bin/cp", "/bin/rm", "mv", "-f", "-r"};
+        for (QString& argument : arguments) {
+            const bool verbatim = argument.startsWith(u'=');
+            if (verbatim)
+                argument.remove(0, 1);
             argument.replace(QStringLiteral("%S"), source).replace(QStringLiteral("%R"), root);
+            if (!verbatim && !asItIs.contains(argument))
+                argument = quotedArgument(argument);
+        }
         const LauncherRun run = runLauncher(QStringLiteral(SCENEVA_LAUNCHER), arguments);
         QCOMPARE(run.exitCode, kRefused);
         QVERIFY(!run.output.contains(kMarker));
         QVERIFY(run.errors.contains("refused"));
         QCOMPARE(bytesOf(source), QByteArray("new"));
         QCOMPARE(bytesOf(destination), QByteArray("old"));
-        QCOMPARE(QDir(root + kImageFolder).entryList(QDir::Files | QDir::Hidden).size(), 1);
+        QCOMPARE(entriesBesidesTheSystem(root + kImageFolder), QStringList{"DefaultDesktop.jpg"});
+    }
+
+    // The password prompt shows the command line as it is, so a path's quoted form must show all
+    // of its bytes on one line, and stand for exactly one path.
+    void quotesAPathSoThatThePromptShowsItsBytes_data()
+    {
+        QTest::addColumn<QByteArray>("path");
+        QTest::addColumn<QByteArray>("quoted");
+        QTest::newRow("plain") << QByteArray("/media/u/Macintosh HD") << QByteArray("\"/media/u/Macintosh HD\"");
+        QTest::newRow("line break, tab, return") << QByteArray("/a\nb\tc\rd") << QByteArray("\"/a\\nb\\tc\\rd\"");
+        QTest::newRow("quotes and a comment") << QByteArray("/m/HD\" /bin/cp -f A B #")
+                                              << QByteArray("\"/m/HD\\\" /bin/cp -f A B #\"");
+        QTest::newRow("backslash") << QByteArray("/a\\n") << QByteArray("\"/a\\\\n\"");
+        QTest::newRow("not UTF-8") << QByteArray("/Macintosh\xe9 HD") << QByteArray("\"/Macintosh\\xe9 HD\"");
+        QTest::newRow("UTF-8 is kept") << QByteArray("/Caf\xc3\xa9") << QByteArray("\"/Caf\xc3\xa9\"");
+        QTest::newRow("right-to-left override") << QByteArray("/a\xe2\x80\xae" "b") << QByteArray("\"/a\\xe2\\x80\\xaeb\"");
+        QTest::newRow("right-to-left mark") << QByteArray("/\xe2\x80\x8fHD") << QByteArray("\"/\\xe2\\x80\\x8fHD\"");
+        QTest::newRow("escape and delete") << QByteArray("/\x1b[2J\x7f") << QByteArray("\"/\\x1b[2J\\x7f\"");
+        QTest::newRow("C1 control") << QByteArray("/\xc2\x85") << QByteArray("\"/\\xc2\\x85\"");
+        QTest::newRow("overlong slash") << QByteArray("/\xc0\xaf") << QByteArray("\"/\\xc0\\xaf\"");
+        QTest::newRow("surrogate") << QByteArray("/\xed\xa0\x80") << QByteArray("\"/\\xed\\xa0\\x80\"");
+        QTest::newRow("cut-off sequence") << QByteArray("/\xe2\x80") << QByteArray("\"/\\xe2\\x80\"");
+    }
+    void quotesAPathSoThatThePromptShowsItsBytes()
+    {
+        QFETCH(QByteArray, path);
+        QFETCH(QByteArray, quoted);
+        const std::string bytes = path.toStdString();
+        QCOMPARE(QByteArray::fromStdString(QuotedPath::quoted(bytes)), quoted);
+        QCOMPARE(QByteArray::fromStdString(QuotedPath::unquoted(quoted.toStdString()).value_or("(refused)")), path);
+        // The quoted form is printable UTF-8 on one line.
+        QVERIFY(!quoted.contains('\n') && !quoted.contains('\r'));
+        QVERIFY(QString::fromUtf8(quoted).toUtf8() == quoted);
+    }
+
+    void takesNoOtherFormOfAPath_data()
+    {
+        QTest::addColumn<QByteArray>("argument");
+        QTest::newRow("no quotes") << QByteArray("/a");
+        QTest::newRow("single quotes") << QByteArray("'/a'");
+        QTest::newRow("needless escape of a letter") << QByteArray("\"/\\x61\"");
+        QTest::newRow("upper-case hex") << QByteArray("\"/\\xE9\"");
+        QTest::newRow("raw line break") << QByteArray("\"/a\nb\"");
+        QTest::newRow("raw mark") << QByteArray("\"/\xe2\x80\xae\"");
+        QTest::newRow("raw byte that is not UTF-8") << QByteArray("\"/\xe9\"");
+        QTest::newRow("bare quote inside") << QByteArray("\"/a\"b\"");
+        QTest::newRow("unknown escape") << QByteArray("\"/\\q\"");
+        QTest::newRow("short hex escape") << QByteArray("\"/\\x6\"");
+        QTest::newRow("escape at the end") << QByteArray("\"/\\\"");
+        QTest::newRow("one quote") << QByteArray("\"");
+    }
+    void takesNoOtherFormOfAPath()
+    {
+        QFETCH(QByteArray, argument);
+        QVERIFY(!QuotedPath::unquoted(argument.toStdString()));
     }
 
     void carriesOutMoveAndCopy_data()
@@ -182,6 +263,7 @@ private slots:
         const QString target = root + (destination == kImageFolder ? kImage : destination);
         QVERIFY(writeFile(source, "new bytes"));
         QVERIFY(QDir().mkpath(QFileInfo(target).path()));
+        QVERIFY(holdSystem(root));
         if (existing)
             QVERIFY(writeFile(target, "old"));
 
@@ -191,8 +273,7 @@ private slots:
         QCOMPARE(bytesOf(target), QByteArray("new bytes"));
         QCOMPARE(QFile::exists(source), tool == u"/bin/cp");
         // Nothing but the result in the system folder: no temporary file left behind.
-        QCOMPARE(QDir(QFileInfo(target).path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
-                 QStringList{QFileInfo(target).fileName()});
+        QCOMPARE(entriesBesidesTheSystem(QFileInfo(target).path()), QStringList{QFileInfo(target).fileName()});
     }
 
     void failsWithoutTouchingTheDestination_data()
@@ -215,6 +296,7 @@ private slots:
         QString destination = kImageFolder;
         const QString folder = root + kImageFolder;
         QVERIFY(writeFile(folder + QStringLiteral("/kept.png"), "old"));
+        QVERIFY(holdSystem(root));
         if (situation == u"folder")
             QVERIFY(QDir().mkpath(source));
         if (situation == u"fifo")
@@ -264,7 +346,7 @@ private slots:
         QVERIFY(writeFile(source, "new"));
         // The staged file is writable by everyone, and even set-uid: none of it may reach the system.
         QCOMPARE(::chmod(QFile::encodeName(source).constData(), 04777), 0);
-        QVERIFY(QDir().mkpath(volume.path() + kImageFolder));
+        QVERIFY(holdSystem(volume.path()));
         if (existingMode != 0) {
             QVERIFY(writeFile(target, "old"));
             QCOMPARE(::chown(QFile::encodeName(target).constData(), 0, 80), 0);
@@ -297,6 +379,7 @@ private slots:
         const QString target = volume.path() + kImage;
         QVERIFY(writeFile(source, QByteArray(1 << 20, 'n')));
         QVERIFY(writeFile(target, "old"));
+        QVERIFY(holdSystem(volume.path()));
         const QByteArray path = QFile::encodeName(volume.path());
         if (readOnly) {
             QCOMPARE(::mount(path.constData(), path.constData(), nullptr, MS_BIND, nullptr), 0);
@@ -317,19 +400,25 @@ private slots:
         QVERIFY(run.errors.contains(readOnly ? "Read-only file system" : "No space left on device"));
         QCOMPARE(bytesOf(target), QByteArray("old"));
         QVERIFY(QFile::exists(source));
-        QCOMPARE(QDir(volume.path() + kImageFolder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
-                 QStringList{"DefaultDesktop.jpg"});
+        QCOMPARE(entriesBesidesTheSystem(volume.path() + kImageFolder), QStringList{"DefaultDesktop.jpg"});
     }
 
+    // With an unnamed temporary file (tmpfs has them) a kill leaves nothing behind, except right
+    // between the link to its temporary name and the rename; with the named one that file
+    // systems without them get, the next run clears what a kill left.
     void aKillAtAnyStepLeavesTheDestinationWhole_data()
     {
         QTest::addColumn<QString>("tool");
-        QTest::newRow("mv") << "/bin/mv";
-        QTest::newRow("cp") << "/bin/cp";
+        QTest::addColumn<bool>("named");
+        QTest::newRow("mv") << "/bin/mv" << false;
+        QTest::newRow("cp") << "/bin/cp" << false;
+        QTest::newRow("mv, named temporary") << "/bin/mv" << true;
+        QTest::newRow("cp, named temporary") << "/bin/cp" << true;
     }
     void aKillAtAnyStepLeavesTheDestinationWhole()
     {
         QFETCH(QString, tool);
+        QFETCH(bool, named);
         SecondFilesystem volume;
         if (!volume.isValid())
             QSKIP(volume.reason().constData());
@@ -338,14 +427,20 @@ private slots:
         const QByteArray newBytes(200000, 'n');
         const QString source = home.filePath(QStringLiteral("SArtFile_.bin"));
         const QString target = volume.path() + kArtFile;
+        QVERIFY(holdSystem(volume.path()));
         bool finished = false;
+        int leftOver = 0; // killed runs that left a temporary file
         for (int step = 1; step < 40 && !finished; ++step) {
             QVERIFY(writeFile(source, newBytes));
             QVERIFY(writeFile(target, oldBytes));
             QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
             environment.insert(QStringLiteral("SCENEVA_LAUNCHER_KILL_AFTER"), QString::number(step));
+            if (named)
+                environment.insert(QStringLiteral("SCENEVA_LAUNCHER_NAMED_TEMPORARY"), QStringLiteral("1"));
             const LauncherRun run = runLauncher(stepped(), commandLine(volume.path(), tool, source, kArtFile), environment);
             finished = !run.crashed;
+            if (!finished && QDir(QFileInfo(target).path()).entryList(QDir::Files | QDir::Hidden).size() > 1)
+                ++leftOver;
             if (finished)
                 QCOMPARE(run.exitCode, 0);
             const QByteArray now = bytesOf(target);
@@ -357,6 +452,10 @@ private slots:
                 QCOMPARE(QFile::exists(source), tool == u"/bin/cp");
         }
         QVERIFY(finished);
+        if (named)
+            QVERIFY(leftOver >= 4); // after the creation, write, owner, mode and sync at least
+        else
+            QVERIFY(leftOver <= 1);
         // The finished run cleared what the killed runs left behind.
         QCOMPARE(QDir(QFileInfo(target).path()).entryList(QDir::Files | QDir::Hidden), QStringList{"SArtFile.bin"});
     }

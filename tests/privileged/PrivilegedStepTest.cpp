@@ -2,6 +2,7 @@
 // failure, what is deleted, and the missing-object fallback that retries the step.
 
 #include "support/AwaitTask.h"
+#include "support/LauncherVolume.h"
 #include "support/TestFiles.h"
 #include "support/TestPlatform.h"
 
@@ -255,6 +256,7 @@ private slots:
     void runsTheRealLauncher()
     {
         // The default script runs the build's launcher, so the step really moves the file.
+        QVERIFY(holdSystem(m_dir.path()));
         const StepPlan step = plan();
         QCOMPARE(awaitValue(runPrivilegedStep(*m_shell, StepVariants::PlainImage, step)), std::optional(StepOutcome::Done));
         QCOMPARE(bytesOf(file(kTarget)), QByteArray("new"));

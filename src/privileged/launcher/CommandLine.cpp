@@ -1,6 +1,7 @@
 #include "CommandLine.h"
 
 #include "LauncherProtocol.h"
+#include "QuotedPath.h"
 
 #include <cstring>
 #include <string_view>
@@ -38,12 +39,21 @@ std::string_view lastName(std::string_view path)
 std::optional<LauncherRequest> parseCommandLine(int argc, const char* const* argv, std::string* reason)
 {
     if (argc != 7 || std::strcmp(argv[1], LauncherProtocol::kRootOption) != 0) {
-        *reason = "usage: sceneva-launcher --root ROOT /bin/mv|/bin/cp -f SOURCE DESTINATION";
+        *reason = "usage: sceneva-launcher --root \"ROOT\" /bin/mv|/bin/cp -f \"SOURCE\" \"DESTINATION\"";
         return std::nullopt;
     }
-    LauncherRequest request{FileCommand::Move, argv[2], argv[5], {}};
+    // The password prompt shows this command line as it is, so every path must come in the one
+    // quoted form that shows exactly its bytes.
+    const auto root = QuotedPath::unquoted(argv[2]);
+    const auto source = QuotedPath::unquoted(argv[5]);
+    const auto destinationPath = QuotedPath::unquoted(argv[6]);
+    if (!root || !source || !destinationPath) {
+        *reason = "every path must be given in double quotes, with escapes exactly where they are needed";
+        return std::nullopt;
+    }
+    LauncherRequest request{FileCommand::Move, *root, *source, {}};
     const std::string_view tool = argv[3];
-    const std::string_view destination = argv[6];
+    const std::string_view destination = *destinationPath;
     if (tool == "/bin/mv") {
         request.command = FileCommand::Move;
     } else if (tool == "/bin/cp") {

@@ -1,6 +1,7 @@
 #include "FileReplace.h"
 
 #include "LauncherProtocol.h"
+#include "VolumeRoot.h"
 
 #include "platform/OpenInRoot.h"
 
@@ -36,9 +37,19 @@ void beforeResolving(const std::string& source)
     if (::access((source + ".stop").c_str(), F_OK) == 0)
         std::raise(SIGSTOP);
 }
+// SCENEVA_LAUNCHER_NAMED_TEMPORARY=1 takes the named temporary file that a file system without
+// unnamed ones gets.
+bool unnamedTemporaries()
+{
+    return std::getenv("SCENEVA_LAUNCHER_NAMED_TEMPORARY") == nullptr;
+}
 #else
 void stepDone() {}
 void beforeResolving(const std::string&) {}
+bool unnamedTemporaries()
+{
+    return true;
+}
 #endif
 
 LauncherResult done()
@@ -117,22 +128,54 @@ void removeLeftovers(int folder, const std::string& name)
     ::closedir(dir);
 }
 
+// A free name for a temporary file next to name, empty when no randomness is available.
+std::string temporaryName(const std::string& name)
+{
+    unsigned char random[6];
+    if (getrandom(random, sizeof random, 0) != sizeof random)
+        return {};
+    static const char digits[] = "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
+    std::string suffix;
+    for (unsigned char byte : random)
+        suffix += digits[byte % 62];
+    return temporaryPrefix(name) + suffix;
+}
+
+// A named temporary file, for file systems without unnamed ones (HFS+ among them).
 Descriptor createTemporary(int folder, const std::string& name, std::string* tempName)
 {
     for (int attempt = 0; attempt < 16; ++attempt) {
-        unsigned char random[6];
-        if (getrandom(random, sizeof random, 0) != sizeof random)
+        *tempName = temporaryName(name);
+        if (tempName->empty())
             break;
-        static const char digits[] = "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
-        std::string suffix;
-        for (unsigned char byte : random)
-            suffix += digits[byte % 62];
-        *tempName = temporaryPrefix(name) + suffix;
         const int fd = ::openat(folder, tempName->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd >= 0 || errno != EEXIST)
             return Descriptor(fd);
     }
     return Descriptor(-1);
+}
+
+// Links a whole unnamed file into folder under a temporary name, so that it can be renamed over
+// the final name (linkat never replaces a name). Until then a kill leaves nothing behind.
+bool linkTemporary(int file, int folder, const std::string& name, std::string* tempName)
+{
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        *tempName = temporaryName(name);
+        if (tempName->empty())
+            return false;
+        int linked = ::linkat(file, "", folder, tempName->c_str(), AT_EMPTY_PATH);
+        if (linked != 0 && (errno == ENOENT || errno == EPERM)) {
+            // AT_EMPTY_PATH needs a capability that a launcher without root lacks.
+            const std::string self = "/proc/self/fd/" + std::to_string(file);
+            linked = ::linkat(AT_FDCWD, self.c_str(), folder, tempName->c_str(), AT_SYMLINK_FOLLOW);
+        }
+        if (linked == 0)
+            return true;
+        if (errno != EEXIST)
+            break;
+    }
+    tempName->clear();
+    return false;
 }
 
 } // namespace
@@ -146,15 +189,8 @@ FileReplace::FileReplace(LauncherRequest request, Caller caller)
 
 LauncherResult FileReplace::prepare()
 {
-    {
-        // The root is the folder the user opened: it must be one the user can reach.
-        const CallerRights rights(m_caller);
-        if (!rights.valid())
-            return {kFailed, "cannot take the caller's rights"};
-        m_root = Descriptor(::open(m_request.root.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-        if (!m_root.valid())
-            return failed("cannot open the volume", m_request.root, errno);
-    }
+    if (const LauncherResult volume = openVolumeRoot(m_request.root, m_caller, &m_root); volume.status != kDone)
+        return volume;
     beforeResolving(m_request.source);
     if (const LauncherResult result = openDestination(); result.status != kDone)
         return result;
@@ -168,10 +204,16 @@ LauncherResult FileReplace::openDestination()
     // A folder destination must be a real folder; in the file form the folder is only on the
     // way, and links on the way are followed inside the volume, as the Mac itself follows them.
     const int flags = O_RDONLY | O_DIRECTORY | (target.intoFolder ? O_NOFOLLOW : 0);
-    m_folder = Descriptor(openInRoot(m_root.get(), target.folder.c_str(), flags));
+    // The walk never leaves the volume's mount: a bind mount inside it (of a host folder, say)
+    // is refused, not crossed. Only a file in a folder that already exists is written.
+    m_folder = Descriptor(openInRoot(m_root.get(), target.folder.c_str(), flags, RESOLVE_NO_XDEV));
     if (!m_folder.valid()) {
         if (target.intoFolder && (errno == ELOOP || errno == ENOTDIR))
             return refused("the destination '" + shown + "' is not a real folder");
+        if (errno == EXDEV)
+            return refused("the way to '" + shown + "' crosses a mount inside the volume");
+        if (errno == ENOENT || errno == ENOTDIR)
+            return refused("the volume has no folder '" + shown + "'");
         return failed("cannot open the folder", shown, errno);
     }
     struct stat replaced {};
@@ -233,15 +275,20 @@ LauncherResult FileReplace::replace()
     const std::string shown = "/" + m_request.target.folder;
     removeLeftovers(folder, name);
     std::string tempName;
-    Descriptor out = createTemporary(folder, name, &tempName);
+    // An unnamed file where the file system has them: a kill before it is whole leaves nothing.
+    Descriptor out(unnamedTemporaries() ? ::openat(folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600) : -1);
+    const bool unnamed = out.valid();
+    if (!unnamed)
+        out = createTemporary(folder, name, &tempName);
     if (!out.valid())
         return failed("cannot create a temporary file in", shown, errno);
     stepDone();
     auto abandon = [&](const std::string& what) {
         const int saved = errno;
         out.reset();
-        ::unlinkat(folder, tempName.c_str(), 0);
-        return failed(what, shown + "/" + tempName, saved);
+        if (!tempName.empty())
+            ::unlinkat(folder, tempName.c_str(), 0);
+        return failed(what, shown + "/" + (tempName.empty() ? name : tempName), saved);
     };
 
     if (!copyData(m_source.get(), out.get()))
@@ -258,6 +305,11 @@ LauncherResult FileReplace::replace()
     if (::fsync(out.get()) != 0)
         return abandon("cannot sync");
     stepDone();
+    if (unnamed) {
+        if (!linkTemporary(out.get(), folder, name, &tempName))
+            return abandon("cannot link the new file into");
+        stepDone();
+    }
     if (out.reset() != 0)
         return abandon("cannot close");
     if (::renameat(folder, tempName.c_str(), folder, name.c_str()) != 0)

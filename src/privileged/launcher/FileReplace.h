@@ -3,23 +3,20 @@
 #include "CallerRights.h"
 #include "Descriptor.h"
 #include "LauncherRequest.h"
+#include "LauncherResult.h"
 
 #include <string>
 #include <sys/stat.h>
 
-// How a step of the launcher ended: a status of LauncherProtocol and, unless done, why.
-struct LauncherResult {
-    int status;
-    std::string message;
-};
-
 // One accepted command, carried out with /bin/mv -f and /bin/cp -f's results but confined to the
 // volume and never leaving a half-written destination. prepare() opens and checks everything
-// without touching a file: the root with the caller's rights; the destination's folder inside
-// the root as if the root were "/", so that no link or ".." leads out of it; the final name
-// without following it; the source with the caller's rights, which must be a regular file of
-// the caller's own. replace() then writes the destination from the open source: a temporary
-// file in the destination's folder, synced and renamed over the final name (a link there is
+// without touching a file: the root with the caller's rights, which must be a real Mac volume
+// of the launcher's own mount tree (openVolumeRoot); the destination's existing folder inside
+// the root as if the root were "/", so that no link or ".." leads out of it, and without
+// crossing a mount; the final name without following it; the source with the caller's rights,
+// which must be a regular file of the caller's own. replace() then writes the destination from
+// the open source: an unnamed temporary file in the destination's folder (a named one where
+// the file system has none), synced, and renamed over the final name (a link there is
 // replaced, never written through); a move removes its source afterwards with the caller's
 // rights.
 class FileReplace {
