@@ -17,6 +17,7 @@
 #include "platform/Scheduler.h"
 #include "platform/SystemInfo.h"
 #include "platform/WorkStages.h"
+#include "privileged/StepMessages.h"
 #include "ui/BuiltinPictures.h"
 #include "ui/ImageWell.h"
 #include "ui/MainWin.h"
@@ -25,13 +26,12 @@
 #include <QCoro/QCoroFuture>
 #include <QPushButton>
 #include <QTabWidget>
+#include <cerrno>
 
 using namespace std::chrono_literals;
 
 namespace {
 
-const QString kNotPrepared = QStringLiteral(
-    "The new login image could not be prepared, so nothing was installed.\n\nThe system's login image is unchanged.");
 const QString kNotShown = QStringLiteral(
     "The picture shown as the new login image is not the file that would be installed.\n\n"
     "Please drop the picture again.");
@@ -69,13 +69,13 @@ QCoro::Task<Prepared> confirmShownPicture(MainWin& window, const FileHandle& pic
 // Only a staged file that was really written, and reads as what it is meant to be, may be moved:
 // a move of nothing would ask for a password and then change nothing, a leftover would install
 // an earlier picture, and a broken picture would break the login window.
-QCoro::Task<Prepared> confirmStaged(StepPlan& plan, bool prepared)
+QCoro::Task<Prepared> confirmStaged(StepPlan& plan, bool prepared, QString cause = {})
 {
     if (prepared)
         co_return Prepared::Ready;
     // Not even a fallback may move it.
     plan.source = {};
-    co_await platform().dialogs.messageBox(kNotPrepared);
+    co_await platform().dialogs.messageBox(StepMessages::notPrepared(StepMessages::Artwork::LoginImage, cause));
     co_return Prepared::Stopped;
 }
 
@@ -132,15 +132,21 @@ QCoro::Task<StepOutcome> artFileBranch(MainWin& window, StepPlan& plan)
     co_await scheduler.pause(200ms);
     // A repacked file left by an earlier run must never be moved in place of this one.
     const FileHandle repacked = at.repackedArtFile();
-    if (resolvesAndExists(repacked))
-        repacked.remove();
-    co_await ArtFileBridge(at).repack();
+    if (resolvesAndExists(repacked) && !repacked.remove()) {
+        const int error = errno;
+        const QString cause = StepMessages::workingFolderFailure(QStringLiteral("An earlier repacked art file could not be removed:"),
+                                                                 repacked.displayPath(), error);
+        co_await confirmStaged(plan, false, cause);
+        co_return StepOutcome::Skipped;
+    }
+    const QString packFailure = co_await ArtFileBridge(at).repack();
     co_await scheduler.pause(1000ms);
     plan.source = repacked;
     plan.staged = repacked;
     plan.destination = at.imageFile();
-    const bool repackedWhole = isRepackedArtFile(at);
-    if (co_await confirmStaged(plan, repackedWhole) == Prepared::Stopped)
+    const bool repackedWhole = packFailure.isEmpty() && isRepackedArtFile(at);
+    const QString cause = packFailure.isEmpty() ? QStringLiteral("The repacked art file does not hold the new picture whole.") : packFailure;
+    if (co_await confirmStaged(plan, repackedWhole, cause) == Prepared::Stopped)
         co_return StepOutcome::Skipped;
     co_return co_await runPrivilegedStep(*window.AuthorizationShell1(), StepVariants::ArtFileImage, plan);
 }
@@ -173,14 +179,25 @@ QCoro::Task<StepOutcome> jpegBranch(MainWin& window, StepPlan& plan, const FileH
     Scheduler& scheduler = platform().scheduler;
     const ArtworkLocations at(platform().system, window.SysVer);
     const FileHandle temp = at.desktopTemp();
-    if (!picture.copyInto(temp))
-        throw MissingObject("the chosen login image could not be copied");
+    // A full home or an unreadable picture: said with its cause, before any password.
+    if (!picture.copyInto(temp)) {
+        const int error = errno;
+        const QString cause = StepMessages::workingFolderFailure(QStringLiteral("The picture could not be copied into"),
+                                                                 temp.displayPath(), error);
+        co_await confirmStaged(plan, false, cause);
+        co_return StepOutcome::Skipped;
+    }
     co_await scheduler.pause(200ms);
     // The copy is named by the dropped file's exact bytes, which a decoded name may not give back.
     FileHandle copy = temp.child(picture.nativePath().filename());
     plan.staged = copy;
-    if (!copy.rename(WorkingNames::OldImage))
-        throw MissingObject("the copy of the chosen login image could not be renamed");
+    if (!copy.rename(WorkingNames::OldImage)) {
+        const int error = errno;
+        const QString cause = StepMessages::workingFolderFailure(QStringLiteral("The copy of the picture could not be renamed:"),
+                                                                 copy.displayPath(), error);
+        co_await confirmStaged(plan, false, cause);
+        co_return StepOutcome::Skipped;
+    }
     plan.source = copy;
     plan.staged = copy;
     plan.destination = at.imageFolder();

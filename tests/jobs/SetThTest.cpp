@@ -200,19 +200,20 @@ Picture redrawnImagePreview(JobWorld& world)
     return window.IWCur()->picture();
 }
 
-// The volume moved onto a small tmpfs mounted over its root and filled up, so that a command
-// writing into it fails with no space left. Needs root; unmounted again at the end.
-class FullVolume {
+// A folder (the volume's root, or the home) moved onto a small tmpfs mounted over it and filled
+// up, so that anything writing into it fails with no space left. Needs root; unmounted again at
+// the end.
+class FullFolder {
 public:
-    explicit FullVolume(const QString& root) : m_root(root)
+    explicit FullFolder(const QString& root) : m_root(root)
     {
         if (::geteuid() != 0) {
             m_reason = "mounting a small file system needs root";
             return;
         }
-        const QString copy = m_copy.filePath(QStringLiteral("volume"));
+        const QString copy = m_copy.filePath(QStringLiteral("folder"));
         if (QProcess::execute(QStringLiteral("cp"), {QStringLiteral("-a"), root, copy}) != 0) {
-            m_reason = "the volume could not be copied aside";
+            m_reason = "the folder could not be copied aside";
             return;
         }
         QProcess du;
@@ -226,7 +227,7 @@ public:
         }
         m_mounted = true;
         if (QProcess::execute(QStringLiteral("cp"), {QStringLiteral("-a"), copy + QStringLiteral("/."), root}) != 0) {
-            m_reason = "the volume could not be copied back";
+            m_reason = "the folder could not be copied back";
             return;
         }
         QFile filler(root + QStringLiteral("/filler"));
@@ -237,7 +238,7 @@ public:
         }
         m_valid = true;
     }
-    ~FullVolume()
+    ~FullFolder()
     {
         if (m_mounted)
             ::umount2(QFile::encodeName(m_root).constData(), MNT_DETACH);
@@ -250,7 +251,7 @@ private:
     QTemporaryDir m_copy;
     bool m_mounted = false;
     bool m_valid = false;
-    QByteArray m_reason = "the volume could not be filled";
+    QByteArray m_reason = "the folder could not be filled";
 };
 
 // The real codec, counting the reads of one file, told by the path its descriptor names.
@@ -563,7 +564,7 @@ private slots:
         const QString path = dropNewPicture(world, tab, dropped);
         QVERIFY(!path.isEmpty());
         const Picture shown = tab == 0 ? window.IWNew()->picture() : window.LogoNew()->backdrop();
-        FullVolume full(world.scene().root());
+        FullFolder full(world.scene().root());
         if (!full.isValid())
             QSKIP(full.reason().constData());
 
@@ -583,6 +584,41 @@ private slots:
         QVERIFY(shown != BuiltinPictures::NoIMG() && shown != BuiltinPictures::NoLG());
         // Nothing half-written was left in the system's folder.
         QCOMPARE(QDir(folderOf(system)).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral(".sceneva-")), QStringList());
+    }
+
+    // On 10.5 and 10.6 the dropped file is first copied into the working folder. With the home
+    // full, that copy fails: the job says so with the cause and the folder, asks for no password,
+    // and closes with the system file as it was.
+    void aFullHomeIsToldBeforeAnyPassword_data()
+    {
+        addVersionColumn();
+        QTest::newRow("10.5") << QStringLiteral("10.5");
+        QTest::newRow("10.6") << QStringLiteral("10.6");
+    }
+    void aFullHomeIsToldBeforeAnyPassword()
+    {
+        QFETCH(QString, version);
+        JobWorld world(version);
+        QVERIFY(world.isValid());
+        MainWin& window = world.window();
+        const QString system = world.systemFile(0);
+        const QByteArray before = bytesOf(system);
+        const QString path = dropLoginImage(world, QStringLiteral("new.jpg"));
+        QVERIFY(!path.isEmpty());
+        const QByteArray dropped = bytesOf(path);
+        FullFolder full(world.scene().home());
+        if (!full.isValid())
+            QSKIP(full.reason().constData());
+        world.clearLog();
+
+        QVERIFY(world.click(window.SetButton()));
+        checkNothingPrepared(world, QStringLiteral("login image is unchanged"), system, before);
+        const QString message = world.platform().dialogs.messages.value(0);
+        QVERIFY2(message.contains(QStringLiteral("No space left on device")), qPrintable(message));
+        QVERIFY2(message.contains(world.scene().working(QStringLiteral("DefaultDesktop__Temp"))), qPrintable(message));
+        QCOMPARE(bytesOf(path), dropped);
+        checkClosedWindow(window);
+        QCOMPARE(tree(world.scene().working(QStringLiteral("DefaultDesktop__Temp"))), QStringList());
     }
 
     // Both tabs from one table: the image's variants differ by system (only the art-file
@@ -884,17 +920,25 @@ private slots:
         addVersionColumn();
         QTest::addColumn<QString>("blocked");
         QTest::addColumn<QByteArray>("repack");
+        QTest::addColumn<QString>("cause"); // what the message must name, where a cause is known
         QTest::newRow("10.7 texture not written")
-            << QStringLiteral("10.7") << QStringLiteral("DefaultDesktop__Temp/NSTexturedFullScreenBackgroundColor.png") << QByteArray();
-        QTest::newRow("10.7.4 entry not written") << QStringLiteral("10.7.4") << QStringLiteral("DefaultDesktop__Temp/files/267-2.png") << QByteArray();
-        QTest::newRow("10.8 entry not written") << QStringLiteral("10.8") << QStringLiteral("DefaultDesktop__Temp/files/272-1.png") << QByteArray();
+            << QStringLiteral("10.7") << QStringLiteral("DefaultDesktop__Temp/NSTexturedFullScreenBackgroundColor.png") << QByteArray() << QString();
+        QTest::newRow("10.7.4 entry not written") << QStringLiteral("10.7.4") << QStringLiteral("DefaultDesktop__Temp/files/267-2.png") << QByteArray() << QString();
+        QTest::newRow("10.8 entry not written") << QStringLiteral("10.8") << QStringLiteral("DefaultDesktop__Temp/files/272-1.png") << QByteArray() << QString();
+        const QString wrote = QStringLiteral("The repacked art file does not hold the new picture whole.");
         for (const QString& version : {QStringLiteral("10.7.4"), QStringLiteral("10.8")}) {
             QTest::newRow(qPrintable(version + QStringLiteral(" not an art file")))
-                << version << QString() << QByteArray("printf 'not an art file' >\"$3\"");
+                << version << QString() << QByteArray("printf 'not an art file' >\"$3\"") << wrote;
             QTest::newRow(qPrintable(version + QStringLiteral(" an art file without the entries")))
-                << version << QString() << QByteArray("empty=$(mktemp -d) && \"$0.real\" -e \"$empty\" \"$3\"");
+                << version << QString() << QByteArray("empty=$(mktemp -d) && \"$0.real\" -e \"$empty\" \"$3\"") << wrote;
             QTest::newRow(qPrintable(version + QStringLiteral(" the system's art file as it was")))
-                << version << QString() << QByteArray("cp \"$(dirname \"$2\")/SArtFile.bin\" \"$3\"");
+                << version << QString() << QByteArray("cp \"$(dirname \"$2\")/SArtFile.bin\" \"$3\"") << wrote;
+            QTest::newRow(qPrintable(version + QStringLiteral(" the tool fails")))
+                << version << QString() << QByteArray("echo 'BalloonHelp: cannot write the art file: No space left on device' >&2; exit 74")
+                << QStringLiteral("The art-file tool could not pack the new art file: BalloonHelp: cannot write the art file: "
+                                  "No space left on device (exit status 74).");
+            QTest::newRow(qPrintable(version + QStringLiteral(" the tool exits 0 without writing")))
+                << version << QString() << QByteArray("exit 0") << QStringLiteral("The art-file tool could not pack the new art file: it ended without error but wrote no ");
         }
     }
     void aLoginImageNotPreparedAsksForNoPassword()
@@ -902,6 +946,7 @@ private slots:
         QFETCH(QString, version);
         QFETCH(QString, blocked);
         QFETCH(QByteArray, repack);
+        QFETCH(QString, cause);
         JobWorld world(version, !repack.isEmpty());
         QVERIFY(world.isValid());
         MainWin& window = world.window();
@@ -923,8 +968,48 @@ private slots:
 
         QVERIFY(world.click(window.SetButton()));
         checkNothingPrepared(world, QStringLiteral("login image is unchanged"), system, before);
+        QVERIFY2(world.platform().dialogs.messages.value(0).contains(cause), qPrintable(world.platform().dialogs.messages.value(0)));
         checkClosedWindow(window);
         QVERIFY(!QFile::exists(world.scene().working(QStringLiteral("DefaultDesktop__Temp/SArtFile_.bin"))));
+    }
+
+    // The preview's unpack by a stand-in art-file tool that fails, exits 0 without writing, or
+    // leaves the entry out: the problem number stays, with the cause beside it, and the program
+    // quits as at start.
+    void aFailedUnpackKeepsItsProblemNumberWithTheCause_data()
+    {
+        addVersionColumn();
+        QTest::addColumn<QByteArray>("unpack");
+        QTest::addColumn<QString>("message");
+        const QString problem = QStringLiteral("A problem has occurred. #272/10.8\n\n");
+        const QString quit = QStringLiteral("\n\nSceneva must quit now!");
+        QTest::newRow("fails") << QStringLiteral("10.8") << QByteArray("echo 'BalloonHelp: bad header' >&2; exit 65")
+                               << problem + QStringLiteral("The art-file tool could not unpack the system art file: BalloonHelp: bad header (exit status 65).") + quit;
+        QTest::newRow("writes nothing") << QStringLiteral("10.8") << QByteArray("exit 0")
+                                        << problem + QStringLiteral("The art-file tool could not unpack the system art file: it ended without error but wrote no %1.") + quit;
+        QTest::newRow("leaves the entry out") << QStringLiteral("10.7.4") << QByteArray("mkdir -p \"$3\"")
+                                              << QStringLiteral("A problem has occurred. #267/10.7-4\n\nThe art-file tool unpacked the system art file without its entry 267-2.png.") + quit;
+    }
+    void aFailedUnpackKeepsItsProblemNumberWithTheCause()
+    {
+        QFETCH(QString, version);
+        QFETCH(QByteArray, unpack);
+        QFETCH(QString, message);
+        JobWorld world(version, true);
+        QVERIFY(world.isValid());
+        const QString tool = world.ownResources() + QStringLiteral("/BalloonHelp");
+        QVERIFY(QFile::rename(tool, tool + QStringLiteral(".real")));
+        QVERIFY(writeFile(tool, "#!/bin/sh\nif [ \"$1\" = -d ]; then " + unpack + "; exit; fi\nexec \"$0.real\" \"$@\"\n"));
+        QVERIFY(QFile::setPermissions(tool, QFile::ExeOwner | QFile::ReadOwner | QFile::WriteOwner));
+        world.clearLog();
+
+        redrawnImagePreview(world);
+        const QString expected = message.contains(u'%') ? message.arg(world.scene().working(QStringLiteral("DefaultDesktop__Temp/files"))) : message;
+        QCOMPARE(world.platform().dialogs.messages, QStringList{expected});
+        // The quit closes the window, whose close sequence runs before the program quits.
+        QVERIFY(waitUntilIdle(&world.window()));
+        QCOMPARE(world.platform().dialogs.quitRequests, 1);
+        QCOMPARE(world.platform().authorization.calls.size(), 0);
     }
 
     // Without the art-file tool nothing can be repacked: its message, no password, and the
