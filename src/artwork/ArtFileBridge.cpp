@@ -64,14 +64,16 @@ QCoro::Task<QString> ArtFileBridge::copyArtFile() const
     QList<QByteArray> command = copyCommand();
     const FileHandle temp = m_locations.desktopTemp();
     const QString step = QStringLiteral("The system art file could not be copied into ") + temp.displayPath();
-    co_return co_await runCommand(std::move(command), step, temp.child(WorkingNames::ArtFile));
+    QCoro::Task<QString> running = runCommand(std::move(command), step, temp.child(WorkingNames::ArtFile));
+    co_return co_await std::move(running);
 }
 
 QCoro::Task<QString> ArtFileBridge::unpack() const
 {
     QList<QByteArray> command = unpackCommand();
     const QString step = QStringLiteral("The art-file tool could not unpack the system art file");
-    co_return co_await runCommand(std::move(command), step, m_locations.unpackedEntries());
+    QCoro::Task<QString> running = runCommand(std::move(command), step, m_locations.unpackedEntries());
+    co_return co_await std::move(running);
 }
 
 QCoro::Task<QString> ArtFileBridge::repack() const
@@ -79,5 +81,6 @@ QCoro::Task<QString> ArtFileBridge::repack() const
     const WorkStages::Scope stage(WorkStages::Repack);
     QList<QByteArray> command = repackCommand();
     const QString step = QStringLiteral("The art-file tool could not pack the new art file");
-    co_return co_await runCommand(std::move(command), step, m_locations.repackedArtFile());
+    QCoro::Task<QString> running = runCommand(std::move(command), step, m_locations.repackedArtFile());
+    co_return co_await std::move(running);
 }

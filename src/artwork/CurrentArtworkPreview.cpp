@@ -59,7 +59,8 @@ QCoro::Task<Picture> CurrentArtworkPreview::currentImage(const ArtworkLocations&
         // Whatever an earlier run left here (it may have ended without its close handler) must
         // not stand in for a failed unpack, nor be packed into the next art file.
         const FileHandle staging = locations.desktopTemp();
-        const int leftOver = co_await subfolderDeleteLoop(staging);
+        int leftOver = 0;
+        co_await subfolderDeleteLoop(staging, &leftOver);
         if (leftOver != 0)
             throw ArtFileFailure(QStringLiteral("The folder %1 could not be emptied: %2.")
                                      .arg(staging.displayPath(), systemErrorText(leftOver)));

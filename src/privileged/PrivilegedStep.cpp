@@ -83,7 +83,8 @@ QCoro::Task<StepOutcome> runPrivilegedStep(AuthorizationShell& shell, StepVarian
         const QString message = end.ended ? StepMessages::commandFailed(causeOf(end), state, stateText)
                                           : StepMessages::commandNotEnded(kCommandEndLimit.count() / 1000, stateText);
         co_await platform().dialogs.messageBox(message);
-        if (resolvesAndExists(plan.staged))
+        // A command still running may still read its source.
+        if (end.ended && resolvesAndExists(plan.staged))
             plan.staged.remove();
         co_return state == SystemFileCheck::State::NewInPlace ? StepOutcome::Done : StepOutcome::CommandFailed;
     }

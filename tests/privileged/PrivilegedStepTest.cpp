@@ -313,6 +313,8 @@ private slots:
         const QStringList expected = message.isEmpty() ? QStringList() : QStringList{message.contains(u'%') ? message.arg(target) : message};
         QCOMPARE(m_platform->dialogs.messages, expected);
         QCOMPARE(fake().calls.size(), 1);
+        // A command still running may still read its source, which is kept.
+        QCOMPARE(QFile::exists(file("staged.png")), !ends);
     }
 
     // Only a password the system refused is called wrong. Any other failed start gives one

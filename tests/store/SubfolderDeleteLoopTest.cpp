@@ -32,7 +32,9 @@ private slots:
         fs::create_directory_symlink(root / "elsewhere", temp / "one" / "link-to-folder");
         fs::create_symlink(root / "elsewhere" / "precious", temp / "link-to-file");
 
-        QCOMPARE(awaitValue(subfolderDeleteLoop(FileHandle(temp))), std::optional(0));
+        int failure = 0;
+        QVERIFY(awaitTask(subfolderDeleteLoop(FileHandle(temp), &failure)));
+        QCOMPARE(failure, 0);
 
         QVERIFY(fs::is_directory(temp));
         QVERIFY(fs::is_empty(temp));
@@ -63,7 +65,7 @@ private slots:
         FileHandle handle;
         if (what != u"empty")
             handle = FileHandle(root / what.toStdString());
-        QCOMPARE(awaitValue(subfolderDeleteLoop(handle)), std::optional(0));
+        QVERIFY(awaitTask(subfolderDeleteLoop(handle)));
         QVERIFY(fs::exists(root / "target" / "inside"));
         QVERIFY(fs::exists(root / "file"));
         QVERIFY(fs::is_symlink(root / "link"));
@@ -85,9 +87,11 @@ private slots:
         const std::string locked = (temp / "files").native();
         QCOMPARE(::mount(locked.c_str(), locked.c_str(), nullptr, MS_BIND, nullptr), 0);
         QCOMPARE(::mount(nullptr, locked.c_str(), nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr), 0);
-        const auto failure = awaitValue(subfolderDeleteLoop(FileHandle(temp)));
+        int failure = 0;
+        const bool ended = awaitTask(subfolderDeleteLoop(FileHandle(temp), &failure));
         ::umount2(locked.c_str(), MNT_DETACH);
-        QCOMPARE(failure, std::optional(EROFS));
+        QVERIFY(ended);
+        QCOMPARE(failure, EROFS);
         QVERIFY(fs::exists(temp / "files" / "stuck.png"));
         QVERIFY(!fs::exists(temp / "SArtFile.bin"));
     }
