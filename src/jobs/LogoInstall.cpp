@@ -23,7 +23,6 @@ using namespace std::chrono_literals;
 namespace LogoInstall {
 namespace {
 
-
 bool hasLogoBranch(const MainWin& window)
 {
     return window.TabMenu()->currentIndex() == 1
