@@ -586,39 +586,50 @@ private slots:
         QCOMPARE(QDir(folderOf(system)).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral(".sceneva-")), QStringList());
     }
 
-    // On 10.5 and 10.6 the dropped file is first copied into the working folder. With the home
-    // full, that copy fails: the job says so with the cause and the folder, asks for no password,
-    // and closes with the system file as it was.
+    // On 10.5 and 10.6 the dropped file is first copied into the working folder, and every logo
+    // is written there. With the home full, that fails: the job says so with the cause and the
+    // item, asks for no password, and closes with the system file as it was.
     void aFullHomeIsToldBeforeAnyPassword_data()
     {
         addVersionColumn();
-        QTest::newRow("10.5") << QStringLiteral("10.5");
-        QTest::newRow("10.6") << QStringLiteral("10.6");
+        QTest::addColumn<int>("tab");
+        QTest::newRow("10.5 image") << QStringLiteral("10.5") << 0;
+        QTest::newRow("10.6 image") << QStringLiteral("10.6") << 0;
+        QTest::newRow("10.6 logo") << QStringLiteral("10.6") << 1;
+        QTest::newRow("10.8 logo") << QStringLiteral("10.8") << 1;
     }
     void aFullHomeIsToldBeforeAnyPassword()
     {
         QFETCH(QString, version);
+        QFETCH(int, tab);
         JobWorld world(version);
         QVERIFY(world.isValid());
         MainWin& window = world.window();
-        const QString system = world.systemFile(0);
+        const QString system = world.systemFile(tab);
         const QByteArray before = bytesOf(system);
-        const QString path = dropLoginImage(world, QStringLiteral("new.jpg"));
+        world.showTab(tab);
+        const QByteArray dropped = newPictureFor(tab);
+        const QString path = dropNewPicture(world, tab, dropped);
         QVERIFY(!path.isEmpty());
-        const QByteArray dropped = bytesOf(path);
         FullFolder full(world.scene().home());
         if (!full.isValid())
             QSKIP(full.reason().constData());
         world.clearLog();
 
         QVERIFY(world.click(window.SetButton()));
-        checkNothingPrepared(world, QStringLiteral("login image is unchanged"), system, before);
+        checkNothingPrepared(world, tab == 0 ? QStringLiteral("login image is unchanged") : QStringLiteral("login logo is unchanged"),
+                             system, before);
         const QString message = world.platform().dialogs.messages.value(0);
         QVERIFY2(message.contains(QStringLiteral("No space left on device")), qPrintable(message));
-        QVERIFY2(message.contains(world.scene().working(QStringLiteral("DefaultDesktop__Temp"))), qPrintable(message));
+        const QString item = tab == 0 ? world.scene().working(QStringLiteral("DefaultDesktop__Temp")) : world.stagedLogo();
+        QVERIFY2(message.contains(item), qPrintable(message));
         QCOMPARE(bytesOf(path), dropped);
-        checkClosedWindow(window);
-        QCOMPARE(tree(world.scene().working(QStringLiteral("DefaultDesktop__Temp"))), QStringList());
+        if (tab == 0) {
+            checkClosedWindow(window);
+            QCOMPARE(tree(world.scene().working(QStringLiteral("DefaultDesktop__Temp"))), QStringList());
+        } else {
+            checkClosedLogoWindow(world);
+        }
     }
 
     // Both tabs from one table: the image's variants differ by system (only the art-file
