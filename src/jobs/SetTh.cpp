@@ -97,6 +97,13 @@ bool isRepackedArtFile(const ArtworkLocations& at)
     return artFileHolds(at.repackedArtFile(), entries);
 }
 
+// The fitting tells only that its picture was not written, not why: the folder is named.
+QString notWrittenInto(const FileHandle& folder)
+{
+    const QString where = folder.isEmpty() ? QStringLiteral("the working folder") : folder.displayPath();
+    return StepMessages::workingFolderFailure(QStringLiteral("The fitted picture could not be written into"), where, 0);
+}
+
 void fitOrThrow(ScreenFitting::Result result)
 {
     if (result == ScreenFitting::Result::PictureGone)
@@ -126,7 +133,7 @@ QCoro::Task<StepOutcome> artFileBranch(MainWin& window, StepPlan& plan)
         fitted = co_await window.Kuchikkon10_7_4();
     fitOrThrow(fitted);
     if (fitted == ScreenFitting::Result::NotWritten) {
-        co_await confirmStaged(plan, false);
+        co_await confirmStaged(plan, false, notWrittenInto(at.unpackedEntries()));
         co_return StepOutcome::Skipped;
     }
     co_await scheduler.pause(200ms);
@@ -158,7 +165,7 @@ QCoro::Task<StepOutcome> textureBranch(MainWin& window, StepPlan& plan)
     const ScreenFitting::Result fitted = co_await window.Kuchikkon();
     fitOrThrow(fitted);
     if (fitted == ScreenFitting::Result::NotWritten) {
-        co_await confirmStaged(plan, false);
+        co_await confirmStaged(plan, false, notWrittenInto(at.desktopTemp()));
         co_return StepOutcome::Skipped;
     }
     co_await scheduler.pause(200ms);

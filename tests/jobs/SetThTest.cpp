@@ -932,10 +932,14 @@ private slots:
         QTest::addColumn<QString>("blocked");
         QTest::addColumn<QByteArray>("repack");
         QTest::addColumn<QString>("cause"); // what the message must name, where a cause is known
+        const QString fitted = QStringLiteral("The fitted picture could not be written into ");
         QTest::newRow("10.7 texture not written")
-            << QStringLiteral("10.7") << QStringLiteral("DefaultDesktop__Temp/NSTexturedFullScreenBackgroundColor.png") << QByteArray() << QString();
-        QTest::newRow("10.7.4 entry not written") << QStringLiteral("10.7.4") << QStringLiteral("DefaultDesktop__Temp/files/267-2.png") << QByteArray() << QString();
-        QTest::newRow("10.8 entry not written") << QStringLiteral("10.8") << QStringLiteral("DefaultDesktop__Temp/files/272-1.png") << QByteArray() << QString();
+            << QStringLiteral("10.7") << QStringLiteral("DefaultDesktop__Temp/NSTexturedFullScreenBackgroundColor.png") << QByteArray()
+            << fitted + QStringLiteral("%1/DefaultDesktop__Temp.");
+        QTest::newRow("10.7.4 entry not written") << QStringLiteral("10.7.4") << QStringLiteral("DefaultDesktop__Temp/files/267-2.png")
+                                                  << QByteArray() << fitted + QStringLiteral("%1/DefaultDesktop__Temp/files.");
+        QTest::newRow("10.8 entry not written") << QStringLiteral("10.8") << QStringLiteral("DefaultDesktop__Temp/files/272-1.png")
+                                                << QByteArray() << fitted + QStringLiteral("%1/DefaultDesktop__Temp/files.");
         const QString wrote = QStringLiteral("The repacked art file does not hold the new picture whole.");
         for (const QString& version : {QStringLiteral("10.7.4"), QStringLiteral("10.8")}) {
             QTest::newRow(qPrintable(version + QStringLiteral(" not an art file")))
@@ -979,6 +983,8 @@ private slots:
 
         QVERIFY(world.click(window.SetButton()));
         checkNothingPrepared(world, QStringLiteral("login image is unchanged"), system, before);
+        if (cause.contains(u'%'))
+            cause = cause.arg(world.scene().working());
         QVERIFY2(world.platform().dialogs.messages.value(0).contains(cause), qPrintable(world.platform().dialogs.messages.value(0)));
         checkClosedWindow(window);
         QVERIFY(!QFile::exists(world.scene().working(QStringLiteral("DefaultDesktop__Temp/SArtFile_.bin"))));
