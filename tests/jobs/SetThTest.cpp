@@ -99,6 +99,23 @@ QString dropNewPicture(JobWorld& world, int tab, const QByteArray& bytes)
                     : dropPicture(world, window.RoundRectangle2(), QStringLiteral("logo.png"), bytes);
 }
 
+// Shows the tab and drops a new picture on its drop target, as most job tests begin: what the
+// tab's system file held before, and the dropped file (its path empty when the drop was refused).
+struct DroppedOnTab {
+    QString system;
+    QByteArray before;
+    QByteArray bytes;
+    QString path;
+};
+
+DroppedOnTab dropOnTab(JobWorld& world, int tab)
+{
+    DroppedOnTab drop{world.systemFile(tab), bytesOf(world.systemFile(tab)), newPictureFor(tab), {}};
+    world.showTab(tab);
+    drop.path = dropNewPicture(world, tab, drop.bytes);
+    return drop;
+}
+
 // A picture file made by ImageMagick, for the kinds Qt cannot write (CMYK JPEG, Photoshop);
 // empty when it cannot be made here.
 QByteArray convertedPicture(const QStringList& arguments, const QString& suffix)
@@ -557,12 +574,8 @@ private slots:
         JobWorld world(version);
         QVERIFY(world.isValid());
         MainWin& window = world.window();
-        const QString system = world.systemFile(tab);
-        const QByteArray before = bytesOf(system);
-        world.showTab(tab);
-        const QByteArray dropped = newPictureFor(tab);
-        const QString path = dropNewPicture(world, tab, dropped);
-        QVERIFY(!path.isEmpty());
+        const DroppedOnTab drop = dropOnTab(world, tab);
+        QVERIFY(!drop.path.isEmpty());
         const Picture shown = tab == 0 ? window.IWNew()->picture() : window.LogoNew()->backdrop();
         FullFolder full(world.scene().root());
         if (!full.isValid())
@@ -572,8 +585,8 @@ private slots:
         QCOMPARE(world.platform().dialogs.messages,
                  QStringList{"The login artwork could not be replaced.\n\nThere is no space left on the volume.\n\n"
                              "The system file is unchanged."});
-        QCOMPARE(bytesOf(system), before);
-        QCOMPARE(bytesOf(path), dropped);
+        QCOMPARE(bytesOf(drop.system), drop.before);
+        QCOMPARE(bytesOf(drop.path), drop.bytes);
         QVERIFY(!window.StatusText()->isVisible());
         QVERIFY(!window.PWheel()->isVisible());
         QVERIFY(window.SetButton()->isEnabled());
@@ -583,7 +596,7 @@ private slots:
             QCOMPARE(window.LogoNew()->backdrop(), shown);
         QVERIFY(shown != BuiltinPictures::NoIMG() && shown != BuiltinPictures::NoLG());
         // Nothing half-written was left in the system's folder.
-        QCOMPARE(QDir(folderOf(system)).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral(".sceneva-")), QStringList());
+        QCOMPARE(QDir(folderOf(drop.system)).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral(".sceneva-")), QStringList());
     }
 
     // On 10.5 and 10.6 the dropped file is first copied into the working folder, and every logo
@@ -605,12 +618,8 @@ private slots:
         JobWorld world(version);
         QVERIFY(world.isValid());
         MainWin& window = world.window();
-        const QString system = world.systemFile(tab);
-        const QByteArray before = bytesOf(system);
-        world.showTab(tab);
-        const QByteArray dropped = newPictureFor(tab);
-        const QString path = dropNewPicture(world, tab, dropped);
-        QVERIFY(!path.isEmpty());
+        const DroppedOnTab drop = dropOnTab(world, tab);
+        QVERIFY(!drop.path.isEmpty());
         FullFolder full(world.scene().home());
         if (!full.isValid())
             QSKIP(full.reason().constData());
@@ -618,12 +627,12 @@ private slots:
 
         QVERIFY(world.click(window.SetButton()));
         checkNothingPrepared(world, tab == 0 ? QStringLiteral("login image is unchanged") : QStringLiteral("login logo is unchanged"),
-                             system, before);
+                             drop.system, drop.before);
         const QString message = world.platform().dialogs.messages.value(0);
         QVERIFY2(message.contains(QStringLiteral("No space left on device")), qPrintable(message));
         const QString item = tab == 0 ? world.scene().working(QStringLiteral("DefaultDesktop__Temp")) : world.stagedLogo();
         QVERIFY2(message.contains(item), qPrintable(message));
-        QCOMPARE(bytesOf(path), dropped);
+        QCOMPARE(bytesOf(drop.path), drop.bytes);
         if (tab == 0) {
             checkClosedWindow(window);
             QCOMPARE(tree(world.scene().working(QStringLiteral("DefaultDesktop__Temp"))), QStringList());
@@ -662,12 +671,8 @@ private slots:
         JobWorld world(version);
         QVERIFY(world.isValid());
         MainWin& window = world.window();
-        const QString system = world.systemFile(tab);
-        const QByteArray before = bytesOf(system);
-        world.showTab(tab);
-        const QByteArray dropped = newPictureFor(tab);
-        const QString path = dropNewPicture(world, tab, dropped);
-        QVERIFY(!path.isEmpty());
+        const DroppedOnTab drop = dropOnTab(world, tab);
+        QVERIFY(!drop.path.isEmpty());
         QVERIFY(window.SetButton()->isEnabled());
         const Picture logoShown = window.LogoCur()->backdrop();
         window.Timer1()->stop();
@@ -679,12 +684,12 @@ private slots:
         if (tab == 0)
             step = imageStep(world);
         else
-            step = QStringList{world.privileged("/bin/mv", world.stagedLogo(), system)};
+            step = QStringList{world.privileged("/bin/mv", world.stagedLogo(), drop.system)};
         step << messageSteps(messages);
         QCOMPARE(world.steps(), tab == 0 ? imageSteps(world, step, false) : QStringList{"pause 500"} + step);
         QCOMPARE(world.platform().dialogs.messages, messages);
-        QCOMPARE(bytesOf(system), before);
-        QCOMPARE(bytesOf(path), dropped);
+        QCOMPARE(bytesOf(drop.system), drop.before);
+        QCOMPARE(bytesOf(drop.path), drop.bytes);
         QVERIFY(!window.StatusText()->isVisible());
         QVERIFY(!window.PWheel()->isVisible());
         QVERIFY(!window.SetButton()->isEnabled());
