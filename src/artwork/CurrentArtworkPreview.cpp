@@ -1,6 +1,7 @@
 #include "CurrentArtworkPreview.h"
 
 #include "ArtFileBridge.h"
+#include "ArtFileFailure.h"
 #include "PreviewGeometry.h"
 #include "app/ArtworkLocations.h"
 #include "app/SystemCode.h"
@@ -8,6 +9,7 @@
 #include "platform/OffThread.h"
 #include "platform/Platform.h"
 #include "platform/Scheduler.h"
+#include "platform/SystemError.h"
 #include "store/SubfolderDeleteLoop.h"
 
 #include <QCoro/QCoroFuture>
@@ -57,11 +59,24 @@ QCoro::Task<Picture> CurrentArtworkPreview::currentImage(const ArtworkLocations&
         // Whatever an earlier run left here (it may have ended without its close handler) must
         // not stand in for a failed unpack, nor be packed into the next art file.
         const FileHandle staging = locations.desktopTemp();
-        co_await subfolderDeleteLoop(staging);
+        int leftOver = 0;
+        co_await subfolderDeleteLoop(staging, &leftOver);
+        if (leftOver != 0)
+            throw ArtFileFailure(QStringLiteral("The folder %1 could not be emptied: %2.")
+                                     .arg(staging.displayPath(), systemErrorText(leftOver)));
         const ArtFileBridge bridge(locations);
-        co_await bridge.copyArtFile();
+        // A failed step is told with its cause; nothing after it runs on what it did not make.
+        const QString copyFailure = co_await bridge.copyArtFile();
+        if (!copyFailure.isEmpty())
+            throw ArtFileFailure(copyFailure);
         co_await platform().scheduler.pause(200ms);
-        co_await bridge.unpack();
+        const QString unpackFailure = co_await bridge.unpack();
+        if (!unpackFailure.isEmpty())
+            throw ArtFileFailure(unpackFailure);
+        const FileHandle entry = locations.previewSource();
+        if (entry.isEmpty() || !entry.exists())
+            throw ArtFileFailure(QStringLiteral("The art-file tool unpacked the system art file without its entry ")
+                                 + locations.row().previewEntry + u'.');
         // The entry is decoded while the pause runs, instead of after it: the preview still
         // appears when the pause ends, and the decoding adds nothing to the start.
         QFuture<Preview> decoding = startPreview(locations);
@@ -110,6 +125,17 @@ QImage CurrentArtworkPreview::framedLogo(const QImage& logo)
     QPainter painter(&frame);
     painter.drawImage(PreviewGeometry::centredInLogoFrame(logo.size()), logo);
     return frame;
+}
+
+QString CurrentArtworkPreview::failureProblem(qint32 code, const MissingObject& failure)
+{
+    const QString problem = failureProblem(code);
+    const auto* artFile = dynamic_cast<const ArtFileFailure*>(&failure);
+    if (!artFile)
+        return problem;
+    // Also where the message is not read to its end, or not shown at all.
+    qWarning("%s: %s", qPrintable(problem), qPrintable(artFile->cause()));
+    return problem + QStringLiteral("\n\n") + artFile->cause();
 }
 
 QString CurrentArtworkPreview::failureProblem(qint32 code)

@@ -6,6 +6,7 @@
 #include <QString>
 
 class ArtworkLocations;
+class MissingObject;
 
 // The small pictures of the login image and logo the system uses now.
 class CurrentArtworkPreview {
@@ -29,4 +30,7 @@ public:
 
     // The problem number an art-file system shows when its preview fails.
     static QString failureProblem(qint32 code);
+    // The same, with the cause beside it where the failure was a step that told one; the cause
+    // also goes to the log (standard error).
+    static QString failureProblem(qint32 code, const MissingObject& failure);
 };

@@ -10,17 +10,16 @@
 #include "platform/RepeatingTimer.h"
 #include "platform/Scheduler.h"
 #include "artwork/BuiltinPictures.h"
+#include "privileged/StepMessages.h"
 #include "session/JobView.h"
 #include "session/VolumeSession.h"
 
+#include <cerrno>
 
 using namespace std::chrono_literals;
 
 namespace LogoInstall {
 namespace {
-
-const QString kNotPrepared = QStringLiteral(
-    "The new login logo could not be prepared, so nothing was installed.\n\nThe system's login logo is unchanged.");
 
 bool hasLogoBranch(const VolumeSession& session, const JobView& view)
 {
@@ -57,9 +56,18 @@ QCoro::Task<> run(VolumeSession& session, JobView& view, StepPlan& plan, StepVar
     const Picture picture = session.MyLogo;
     const QImage& logo = requirePicture(picture);
     // A file left by an earlier run must never be moved in place of this one.
-    if (resolvesAndExists(plan.staged))
-        plan.staged.remove();
-    const bool written = savePng(logo, plan.staged);
+    QString cause;
+    if (resolvesAndExists(plan.staged) && !plan.staged.remove()) {
+        const int error = errno;
+        cause = StepMessages::workingFolderFailure(QStringLiteral("An earlier staged logo could not be removed:"),
+                                                   plan.staged.displayPath(), error);
+    }
+    const bool written = cause.isEmpty() && savePng(logo, plan.staged);
+    if (cause.isEmpty() && !written) {
+        const int error = errno;
+        cause = StepMessages::workingFolderFailure(QStringLiteral("The logo could not be written to"),
+                                                   plan.staged.displayPath(), error);
+    }
     if (written)
         co_await platform().scheduler.pause(500ms);
     // The staged file must read back as this logo before any password is asked: an empty or
@@ -75,8 +83,8 @@ QCoro::Task<> run(VolumeSession& session, JobView& view, StepPlan& plan, StepVar
     } else {
         // Not even a fallback may move it.
         plan.source = {};
-        result = JobOutcome::of(JobOutcome::Kind::NotPrepared);
-        co_await platform().dialogs.messageBox(kNotPrepared);
+        result = JobOutcome::of(JobOutcome::Kind::NotPrepared, cause);
+        co_await platform().dialogs.messageBox(StepMessages::notPrepared(StepMessages::Artwork::LoginLogo, cause));
     }
     co_await closingSteps(session, view, variant);
 }

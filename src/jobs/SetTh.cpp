@@ -18,18 +18,18 @@
 #include "platform/SystemInfo.h"
 #include "platform/WorkStages.h"
 #include "artwork/BuiltinPictures.h"
+#include "artwork/PictureIntake.h"
+#include "privileged/StepMessages.h"
 #include "session/JobView.h"
 #include "session/VolumeSession.h"
-#include "artwork/PictureIntake.h"
 
 #include <QCoro/QCoroFuture>
+#include <cerrno>
 
 using namespace std::chrono_literals;
 
 namespace {
 
-const QString kNotPrepared = QStringLiteral(
-    "The new login image could not be prepared, so nothing was installed.\n\nThe system's login image is unchanged.");
 const QString kNotShown = QStringLiteral(
     "The picture shown as the new login image is not the file that would be installed.\n\n"
     "Please drop the picture again.");
@@ -67,13 +67,13 @@ QCoro::Task<Prepared> confirmShownPicture(const VolumeSession& session, const Jo
 // Only a staged file that was really written, and reads as what it is meant to be, may be moved:
 // a move of nothing would ask for a password and then change nothing, a leftover would install
 // an earlier picture, and a broken picture would break the login window.
-QCoro::Task<Prepared> confirmStaged(StepPlan& plan, bool prepared)
+QCoro::Task<Prepared> confirmStaged(StepPlan& plan, bool prepared, QString cause = {})
 {
     if (prepared)
         co_return Prepared::Ready;
     // Not even a fallback may move it.
     plan.source = {};
-    co_await platform().dialogs.messageBox(kNotPrepared);
+    co_await platform().dialogs.messageBox(StepMessages::notPrepared(StepMessages::Artwork::LoginImage, cause));
     co_return Prepared::Stopped;
 }
 
@@ -93,6 +93,13 @@ bool isRepackedArtFile(const ArtworkLocations& at)
         entries.emplace_back(name, std::move(*bytes));
     }
     return artFileHolds(at.repackedArtFile(), entries);
+}
+
+// The fitting tells only that its picture was not written, not why: the folder is named.
+QString notWrittenInto(const FileHandle& folder)
+{
+    const QString where = folder.isEmpty() ? QStringLiteral("the working folder") : folder.displayPath();
+    return StepMessages::workingFolderFailure(QStringLiteral("The fitted picture could not be written into"), where, 0);
 }
 
 void fitOrThrow(ScreenFitting::Result result)
@@ -124,21 +131,27 @@ QCoro::Task<StepOutcome> artFileBranch(VolumeSession& session, StepPlan& plan)
         fitted = co_await session.Kuchikkon10_7_4();
     fitOrThrow(fitted);
     if (fitted == ScreenFitting::Result::NotWritten) {
-        co_await confirmStaged(plan, false);
+        co_await confirmStaged(plan, false, notWrittenInto(at.unpackedEntries()));
         co_return StepOutcome::Skipped;
     }
     co_await scheduler.pause(200ms);
     // A repacked file left by an earlier run must never be moved in place of this one.
     const FileHandle repacked = at.repackedArtFile();
-    if (resolvesAndExists(repacked))
-        repacked.remove();
-    co_await ArtFileBridge(at).repack();
+    if (resolvesAndExists(repacked) && !repacked.remove()) {
+        const int error = errno;
+        const QString cause = StepMessages::workingFolderFailure(QStringLiteral("An earlier repacked art file could not be removed:"),
+                                                                 repacked.displayPath(), error);
+        co_await confirmStaged(plan, false, cause);
+        co_return StepOutcome::Skipped;
+    }
+    const QString packFailure = co_await ArtFileBridge(at).repack();
     co_await scheduler.pause(1000ms);
     plan.source = repacked;
     plan.staged = repacked;
     plan.destination = at.imageFile();
-    const bool repackedWhole = isRepackedArtFile(at);
-    if (co_await confirmStaged(plan, repackedWhole) == Prepared::Stopped)
+    const bool repackedWhole = packFailure.isEmpty() && isRepackedArtFile(at);
+    const QString cause = packFailure.isEmpty() ? QStringLiteral("The repacked art file does not hold the new picture whole.") : packFailure;
+    if (co_await confirmStaged(plan, repackedWhole, cause) == Prepared::Stopped)
         co_return StepOutcome::Skipped;
     co_return co_await runPrivilegedStep(*session.AuthorizationShell1(), StepVariants::ArtFileImage, plan);
 }
@@ -150,7 +163,7 @@ QCoro::Task<StepOutcome> textureBranch(VolumeSession& session, StepPlan& plan)
     const ScreenFitting::Result fitted = co_await session.Kuchikkon();
     fitOrThrow(fitted);
     if (fitted == ScreenFitting::Result::NotWritten) {
-        co_await confirmStaged(plan, false);
+        co_await confirmStaged(plan, false, notWrittenInto(at.desktopTemp()));
         co_return StepOutcome::Skipped;
     }
     co_await scheduler.pause(200ms);
@@ -171,14 +184,25 @@ QCoro::Task<StepOutcome> jpegBranch(VolumeSession& session, StepPlan& plan, cons
     Scheduler& scheduler = platform().scheduler;
     const ArtworkLocations at = session.locations();
     const FileHandle temp = at.desktopTemp();
-    if (!picture.copyInto(temp))
-        throw MissingObject("the chosen login image could not be copied");
+    // A full home or an unreadable picture: said with its cause, before any password.
+    if (!picture.copyInto(temp)) {
+        const int error = errno;
+        const QString cause = StepMessages::workingFolderFailure(QStringLiteral("The picture could not be copied into"),
+                                                                 temp.displayPath(), error);
+        co_await confirmStaged(plan, false, cause);
+        co_return StepOutcome::Skipped;
+    }
     co_await scheduler.pause(200ms);
     // The copy is named by the dropped file's exact bytes, which a decoded name may not give back.
     FileHandle copy = temp.child(picture.nativePath().filename());
     plan.staged = copy;
-    if (!copy.rename(WorkingNames::OldImage))
-        throw MissingObject("the copy of the chosen login image could not be renamed");
+    if (!copy.rename(WorkingNames::OldImage)) {
+        const int error = errno;
+        const QString cause = StepMessages::workingFolderFailure(QStringLiteral("The copy of the picture could not be renamed:"),
+                                                                 copy.displayPath(), error);
+        co_await confirmStaged(plan, false, cause);
+        co_return StepOutcome::Skipped;
+    }
     plan.source = copy;
     plan.staged = copy;
     plan.destination = at.imageFolder();

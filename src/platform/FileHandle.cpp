@@ -143,8 +143,10 @@ bool copyBytes(int input, int target, qint64 limit)
         if (got <= 0)
             return got == 0 && ::fsync(target) == 0;
         total += got;
-        if (total > limit)
+        if (total > limit) {
+            errno = EFBIG;
             return false;
+        }
         for (ssize_t done = 0; done < got;) {
             const ssize_t put = ::write(target, buffer.data() + done, size_t(got - done));
             if (put < 0 && errno == EINTR)
@@ -366,21 +368,30 @@ bool writeThroughTemporary(const fs::path& folder, const fs::path& name, const s
     if (target < 0)
         return false;
     FileSystemSteps::announce("write copy", temporary);
+    // The first step that failed is the cause the caller reads from errno.
+    int error = 0;
+    const auto noted = [&error](bool done) {
+        if (!done && error == 0)
+            error = errno != 0 ? errno : EIO;
+        return done;
+    };
+    errno = 0;
     // A copy is a plain file of the user running the program, whatever the source's bits: a
     // backup with the system file's set-id or world-write bits would be a hole.
-    const bool plain = ::fchmod(target, 0644) == 0;
-    const bool written = write(target);
-    const bool closed = ::close(target) == 0;
+    const bool plain = noted(::fchmod(target, 0644) == 0);
+    const bool written = noted(write(target));
+    const bool closed = noted(::close(target) == 0);
     const fs::path destination = folder / name;
     if (plain && written && closed) {
         FileSystemSteps::announce("rename copy", destination);
-        if (::rename(temporary.c_str(), destination.c_str()) == 0) {
+        if (noted(::rename(temporary.c_str(), destination.c_str()) == 0)) {
             syncFolder(folder);
             return true;
         }
     }
     FileSystemSteps::announce("remove copy", temporary);
     ::unlink(temporary.c_str());
+    errno = error;
     return false;
 }
 
@@ -390,11 +401,18 @@ bool FileHandle::copyInto(const FileHandle& folder) const
 {
     const auto& source = require();
     const auto& targetFolder = folder.require();
-    if (!folder.isFolder())
+    if (!folder.isFolder()) {
+        errno = ENOTDIR;
         return false;
+    }
+    errno = 0;
     const Descriptor input(openForReading());
-    if (input.fd < 0)
+    if (input.fd < 0) {
+        // A refused device or FIFO leaves no errno of its own.
+        if (errno == 0)
+            errno = EINVAL;
         return false;
+    }
     const qint64 limit = confined() ? kMaxVolumeFileBytes : INT64_MAX;
     return writeThroughTemporary(targetFolder, source.filename(),
                                  [&input, limit](int target) { return copyBytes(input.fd, target, limit); });
@@ -403,8 +421,10 @@ bool FileHandle::copyInto(const FileHandle& folder) const
 bool FileHandle::writeWhole(const QByteArray& content) const
 {
     const auto& path = require();
-    if (!parent().isFolder())
+    if (!parent().isFolder()) {
+        errno = ENOTDIR;
         return false;
+    }
     return writeThroughTemporary(path.parent_path(), path.filename(), [&content](int target) {
         for (qsizetype done = 0; done < content.size();) {
             const ssize_t put = ::write(target, content.constData() + done, size_t(content.size() - done));

@@ -15,7 +15,8 @@ inline constexpr qint64 kMaxVolumeFileBytes = qint64(256) << 20;
 // A handle on one item of the file system, named by its exact native path. An empty handle
 // stands for a path that could not be resolved; every operation on it except isEmpty() throws
 // MissingObject. Items are always taken as themselves: a link is never followed, except that
-// child() may look through a linked parent folder, as path resolution does.
+// child() may look through a linked parent folder, as path resolution does. An operation that
+// changes the file system and fails leaves the reason in errno, for the caller's message.
 //
 // A handle below a volume root (volumeRoot() and its children) is resolved as if that root were
 // "/": links are followed, but an absolute link points into the volume and ".." never climbs out

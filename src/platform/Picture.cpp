@@ -8,6 +8,7 @@
 #include "PictureModule.h"
 
 #include <QFile>
+#include <cerrno>
 #include <QImageReader>
 #include <QImageWriter>
 #include <fcntl.h>
@@ -46,13 +47,22 @@ bool writeWhole(const FileHandle& handle, const std::function<bool(int fd)>& wri
     const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
     if (fd < 0)
         return false;
+    // errno after a failure is the first failing call's, or 0 where a writer failed without one.
+    errno = 0;
     bool written = ::fchmod(fd, 0644) == 0 && write(fd);
     struct stat info {};
     written = written && ::fstat(fd, &info) == 0 && info.st_size > 0;
-    written = ::close(fd) == 0 && written;
+    int error = written ? 0 : errno;
+    const bool closed = ::close(fd) == 0;
+    if (written && !closed)
+        error = errno;
+    written = closed && written;
     if (written && ::rename(temporary.c_str(), target.c_str()) == 0)
         return true;
+    if (written)
+        error = errno;
     ::unlink(temporary.c_str());
+    errno = error;
     return false;
 }
 

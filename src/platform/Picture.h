@@ -57,7 +57,8 @@ Picture openPicture(const FileHandle& file);
 // oversized files as openPicture does. A Photoshop file is left to openPicture.
 Picture readPictureWithQt(const FileHandle& file);
 
-// Writers; false if the file could not be written. PNG is written by the picture module, with
-// zlib's fastest level and adaptive row filters; JPEG by Qt, at its default quality.
+// Writers; false if the file could not be written, with the reason in errno where a system call
+// gave one (0 otherwise). PNG is written by the picture module, with zlib's fastest level and
+// adaptive row filters; JPEG by Qt, at its default quality.
 bool savePng(const QImage& image, const FileHandle& file);
 bool saveJpeg(const QImage& image, const FileHandle& file);

@@ -19,7 +19,7 @@ public:
     ProgramRunner(const ProgramRunner&) = delete;
     ProgramRunner& operator=(const ProgramRunner&) = delete;
 
-    QCoro::Task<> run(QByteArray program, QList<QByteArray> arguments) override;
+    QCoro::Task<ProgramEnd> run(QByteArray program, QList<QByteArray> arguments) override;
 
     // Kills every process group a runner has started that is still running.
     static void endAllCommands();

@@ -1,6 +1,8 @@
 #include "PrivilegedStep.h"
 
 #include "AuthorizationShell.h"
+#include "StepMessages.h"
+#include "SystemFileCheck.h"
 #include "WritableDestination.h"
 #include "platform/Dialogs.h"
 #include "platform/ItemExists.h"
@@ -45,7 +47,7 @@ QString causeOf(const CommandEnd& end)
         break;
     }
     const QString reason = QString::fromLocal8Bit(end.reason).trimmed();
-    return reason.isEmpty() ? QStringLiteral("The command failed.") : reason.left(500);
+    return reason.isEmpty() ? QStringLiteral("The command ended without giving a reason.") : reason.left(500);
 }
 
 } // namespace
@@ -59,36 +61,54 @@ QCoro::Task<StepOutcome> runPrivilegedStep(AuthorizationShell& shell, StepVarian
             plan.staged.remove();
         co_return StepOutcome::Failed;
     }
+    // What the system file held, and what it is to hold, are read before the command, so that a
+    // step that goes wrong can tell afterwards which of them the file holds.
+    const SystemFileCheck check = co_await SystemFileCheck::before(plan.destination, plan.source);
+    // The only job that copies is the restore, which puts the backup back.
+    const bool restoring = variant.command == "/bin/cp";
     const QList<QByteArray> arguments{QByteArrayLiteral("-f"), sourceBytes(plan.source),
                                       destinationBytes(plan.destination, plan.source)};
     const bool started = co_await shell.AuthorizeAndExecute(variant.command, arguments);
     if (started) {
         co_await platform().scheduler.pause(variant.wait);
-        // A command still running after the limit counts as done, as a started one always did:
-        // its failure can no longer be told apart from a slow success.
         const CommandEnd end = co_await shell.waitForCommandEnd(kCommandEndLimit);
-        if (!end.ended || end.failure == CommandFailure::None)
+        if (end.ended && end.failure == CommandFailure::None)
             co_return StepOutcome::Done;
-        co_await platform().dialogs.messageBox(commandFailureMessage(end));
-        if (resolvesAndExists(plan.staged))
+        const SystemFileCheck::State state = co_await check.now();
+        // Whatever went wrong, a file that holds the new artwork is installed: the job closes as
+        // after a success, and redraws its preview from it.
+        if (!end.ended && state == SystemFileCheck::State::NewInPlace)
+            co_return StepOutcome::Done;
+        const QString stateText = StepMessages::systemFileState(state, check.target(), restoring);
+        const QString message = end.ended ? StepMessages::commandFailed(causeOf(end), state, stateText)
+                                          : StepMessages::commandNotEnded(kCommandEndLimit.count() / 1000, stateText);
+        co_await platform().dialogs.messageBox(message);
+        // A command still running may still read its source.
+        if (end.ended && resolvesAndExists(plan.staged))
             plan.staged.remove();
-        co_return StepOutcome::CommandFailed;
+        co_return state == SystemFileCheck::State::NewInPlace ? StepOutcome::Done : StepOutcome::CommandFailed;
     }
     const qint32 error = shell.ErrorNumber();
-    if (error != 0) {
+    StepOutcome outcome = error != 0 ? StepOutcome::Failed : StepOutcome::Cancelled;
+    if (error == AuthorizationStatus::Denied) {
+        // The one status that means the system refused the password.
         if (variant.showsErrorNumber)
             co_await platform().dialogs.messageBox(QStringLiteral("Unknown error! ") + QString::number(error));
         co_await platform().dialogs.messageBox(QStringLiteral("Wrong password.\n\nPlease try it later again."));
+    } else if (error != 0) {
+        // No password was refused: the launcher did not start, died first, or was refused its
+        // command. Said as such, with what the system file holds.
+        const SystemFileCheck::State state = co_await check.now();
+        const QString stateText = StepMessages::systemFileState(state, check.target(), restoring);
+        co_await platform().dialogs.messageBox(StepMessages::notStarted(error, stateText));
+        if (state == SystemFileCheck::State::NewInPlace)
+            outcome = StepOutcome::Done;
+        else if (state == SystemFileCheck::State::Unknown)
+            outcome = StepOutcome::CommandFailed;
     }
     if (resolvesAndExists(plan.staged))
         plan.staged.remove();
-    co_return error != 0 ? StepOutcome::Failed : StepOutcome::Cancelled;
-}
-
-QString commandFailureMessage(const CommandEnd& end)
-{
-    return QStringLiteral("The login artwork could not be replaced.\n\n") + causeOf(end)
-        + QStringLiteral("\n\nThe system file is unchanged.");
+    co_return outcome;
 }
 
 QCoro::Task<StepOutcome> retryPrivilegedStep(AuthorizationShell& shell, StepVariant variant, StepPlan plan)

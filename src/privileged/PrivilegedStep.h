@@ -46,16 +46,14 @@ struct StepPlan {
 };
 
 enum class StepOutcome {
-    Done,          // started; the fixed wait has passed and the command has ended or the limit passed
+    Done,          // the new file is in place: the command ended well, or the system file was found
+                   // to hold the new bytes after all (with a message where something went wrong)
     Cancelled,     // the user dismissed the password dialog: no message
     Failed,        // refused or not started: the messages were shown
-    CommandFailed, // started, but the command failed: its message was shown; the system file is as it was
+    CommandFailed, // the command failed or has not ended, or the system file's state is unknown:
+                   // its message was shown; the window stays as before the job
     Skipped,       // a fallback without a source or destination: nothing was run
 };
-
-// The one message for a command that started and failed: its cause, and that the system file
-// is unchanged.
-QString commandFailureMessage(const CommandEnd& end);
 
 // The longest the step waits, after its fixed wait, for the command to end. The closing steps
 // read the file the command put in place, which a slow disk may take longer to finish.

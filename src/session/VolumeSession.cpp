@@ -182,14 +182,14 @@ QCoro::Task<bool> VolumeSession::drawCurrentImage(JobView& view, qint32 code)
     }
     // On art-file systems a missing entry means the tool failed, which the program cannot
     // recover from: it says so and quits, also when a job asked for the preview.
-    bool missing = false;
+    QString problem;
     try {
         view.showCurrentImage(co_await CurrentArtworkPreview::currentImage(at));
-    } catch (const MissingObject&) {
-        missing = true;
+    } catch (const MissingObject& failure) {
+        problem = CurrentArtworkPreview::failureProblem(code, failure);
     }
-    if (missing) {
-        co_await showStartupFailure(CurrentArtworkPreview::failureProblem(code));
+    if (!problem.isEmpty()) {
+        co_await showStartupFailure(problem);
         co_return false;
     }
     co_return true;

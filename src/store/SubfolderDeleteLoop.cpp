@@ -3,7 +3,9 @@
 #include "platform/Platform.h"
 #include "platform/Scheduler.h"
 
-QCoro::Task<> subfolderDeleteLoop(FileHandle folder)
+#include <cerrno>
+
+QCoro::Task<> subfolderDeleteLoop(FileHandle folder, int* failure)
 {
     if (folder.isEmpty() || !folder.exists() || !folder.isFolder())
         co_return;
@@ -11,12 +13,10 @@ QCoro::Task<> subfolderDeleteLoop(FileHandle folder)
     // n down to 1, without listing the folder again for every entry.
     const auto entries = folder.entries();
     for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
-        if (it->isFolder()) {
-            co_await subfolderDeleteLoop(*it);
-            it->remove();
-        } else {
-            it->remove();
-        }
+        if (it->isFolder())
+            co_await subfolderDeleteLoop(*it, failure);
+        if (!it->remove() && failure && *failure == 0)
+            *failure = errno != 0 ? errno : EIO;
         co_await platform().scheduler.yield();
     }
 }

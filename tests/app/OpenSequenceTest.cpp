@@ -36,6 +36,15 @@ constexpr int kQuitLimitMs = 5000;
 
 const QString kQuit = QStringLiteral("<quit>");
 
+// What the start says when the art-file tool is missing from the bundle: the preview's problem
+// number, then why its unpack failed.
+QString toolMissing(const QString& problem)
+{
+    return QStringLiteral("A problem has occurred. ") + problem
+        + QStringLiteral("\n\nThe art-file tool could not unpack the system art file: could not be started: "
+                         "No such file or directory.\n\nSceneva must quit now!");
+}
+
 
 // The working folder as a first start leaves it: the four folders, the two backups and, on
 // art-file systems, the preview's copy of the art file with its unpacked entries.
@@ -457,10 +466,8 @@ private slots:
         QTest::addColumn<QString>("version");
         QTest::addColumn<QString>("message");
 
-        QTest::newRow("10.8") << QStringLiteral("10.8")
-                              << QStringLiteral("A problem has occurred. #272/10.8\n\nSceneva must quit now!");
-        QTest::newRow("10.7.4") << QStringLiteral("10.7.4")
-                                << QStringLiteral("A problem has occurred. #267/10.7-4\n\nSceneva must quit now!");
+        QTest::newRow("10.8") << QStringLiteral("10.8") << toolMissing(QStringLiteral("#272/10.8"));
+        QTest::newRow("10.7.4") << QStringLiteral("10.7.4") << toolMissing(QStringLiteral("#267/10.7-4"));
     }
     void missingArtFileToolEndsTheStart()
     {
@@ -500,10 +507,8 @@ private slots:
         QTest::addColumn<bool>("toolPresent");
         QTest::addColumn<QString>("message"); // empty: none
         QTest::newRow("10.8 with tool") << QStringLiteral("10.8") << true << QString();
-        QTest::newRow("10.8 without tool") << QStringLiteral("10.8") << false
-                                           << QStringLiteral("A problem has occurred. #272/10.8\n\nSceneva must quit now!");
-        QTest::newRow("10.7.4 without tool") << QStringLiteral("10.7.4") << false
-                                             << QStringLiteral("A problem has occurred. #267/10.7-4\n\nSceneva must quit now!");
+        QTest::newRow("10.8 without tool") << QStringLiteral("10.8") << false << toolMissing(QStringLiteral("#272/10.8"));
+        QTest::newRow("10.7.4 without tool") << QStringLiteral("10.7.4") << false << toolMissing(QStringLiteral("#267/10.7-4"));
     }
     void leftoversNeverStandInForTheUnpack()
     {

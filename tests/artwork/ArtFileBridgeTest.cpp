@@ -170,9 +170,9 @@ private slots:
         TestPlatform test(options);
         const ArtworkLocations locations(test.system, 1080);
         const ArtFileBridge bridge(locations);
-        QVERIFY(awaitTask(bridge.copyArtFile()));
-        QVERIFY(awaitTask(bridge.unpack()));
-        QVERIFY(awaitTask(bridge.repack()));
+        QCOMPARE(awaitValue(bridge.copyArtFile()), std::optional(QString()));
+        QCOMPARE(awaitValue(bridge.unpack()), std::optional(QString()));
+        QCOMPARE(awaitValue(bridge.repack()), std::optional(QString()));
 
         const QByteArray artFile = bytesOfPath(root / "System/Library/PrivateFrameworks/CoreUI.framework/Resources/SArtFile.bin");
         const QByteArray temp = bytesOfPath(home / "Library/com.dravik.sceneva/DefaultDesktop__Temp");

@@ -99,6 +99,23 @@ QString dropNewPicture(JobWorld& world, int tab, const QByteArray& bytes)
                     : dropPicture(world, window.RoundRectangle2(), QStringLiteral("logo.png"), bytes);
 }
 
+// Shows the tab and drops a new picture on its drop target, as most job tests begin: what the
+// tab's system file held before, and the dropped file (its path empty when the drop was refused).
+struct DroppedOnTab {
+    QString system;
+    QByteArray before;
+    QByteArray bytes;
+    QString path;
+};
+
+DroppedOnTab dropOnTab(JobWorld& world, int tab)
+{
+    DroppedOnTab drop{world.systemFile(tab), bytesOf(world.systemFile(tab)), newPictureFor(tab), {}};
+    world.showTab(tab);
+    drop.path = dropNewPicture(world, tab, drop.bytes);
+    return drop;
+}
+
 // A picture file made by ImageMagick, for the kinds Qt cannot write (CMYK JPEG, Photoshop);
 // empty when it cannot be made here.
 QByteArray convertedPicture(const QStringList& arguments, const QString& suffix)
@@ -200,19 +217,20 @@ Picture redrawnImagePreview(JobWorld& world)
     return window.IWCur()->picture();
 }
 
-// The volume moved onto a small tmpfs mounted over its root and filled up, so that a command
-// writing into it fails with no space left. Needs root; unmounted again at the end.
-class FullVolume {
+// A folder (the volume's root, or the home) moved onto a small tmpfs mounted over it and filled
+// up, so that anything writing into it fails with no space left. Needs root; unmounted again at
+// the end.
+class FullFolder {
 public:
-    explicit FullVolume(const QString& root) : m_root(root)
+    explicit FullFolder(const QString& root) : m_root(root)
     {
         if (::geteuid() != 0) {
             m_reason = "mounting a small file system needs root";
             return;
         }
-        const QString copy = m_copy.filePath(QStringLiteral("volume"));
+        const QString copy = m_copy.filePath(QStringLiteral("folder"));
         if (QProcess::execute(QStringLiteral("cp"), {QStringLiteral("-a"), root, copy}) != 0) {
-            m_reason = "the volume could not be copied aside";
+            m_reason = "the folder could not be copied aside";
             return;
         }
         QProcess du;
@@ -226,7 +244,7 @@ public:
         }
         m_mounted = true;
         if (QProcess::execute(QStringLiteral("cp"), {QStringLiteral("-a"), copy + QStringLiteral("/."), root}) != 0) {
-            m_reason = "the volume could not be copied back";
+            m_reason = "the folder could not be copied back";
             return;
         }
         QFile filler(root + QStringLiteral("/filler"));
@@ -237,7 +255,7 @@ public:
         }
         m_valid = true;
     }
-    ~FullVolume()
+    ~FullFolder()
     {
         if (m_mounted)
             ::umount2(QFile::encodeName(m_root).constData(), MNT_DETACH);
@@ -250,7 +268,7 @@ private:
     QTemporaryDir m_copy;
     bool m_mounted = false;
     bool m_valid = false;
-    QByteArray m_reason = "the volume could not be filled";
+    QByteArray m_reason = "the folder could not be filled";
 };
 
 // The real codec, counting the reads of one file, told by the path its descriptor names.
@@ -556,14 +574,10 @@ private slots:
         JobWorld world(version);
         QVERIFY(world.isValid());
         MainWin& window = world.window();
-        const QString system = world.systemFile(tab);
-        const QByteArray before = bytesOf(system);
-        world.showTab(tab);
-        const QByteArray dropped = newPictureFor(tab);
-        const QString path = dropNewPicture(world, tab, dropped);
-        QVERIFY(!path.isEmpty());
+        const DroppedOnTab drop = dropOnTab(world, tab);
+        QVERIFY(!drop.path.isEmpty());
         const Picture shown = tab == 0 ? window.IWNew()->picture() : window.LogoNew()->backdrop();
-        FullVolume full(world.scene().root());
+        FullFolder full(world.scene().root());
         if (!full.isValid())
             QSKIP(full.reason().constData());
 
@@ -571,8 +585,8 @@ private slots:
         QCOMPARE(world.platform().dialogs.messages,
                  QStringList{"The login artwork could not be replaced.\n\nThere is no space left on the volume.\n\n"
                              "The system file is unchanged."});
-        QCOMPARE(bytesOf(system), before);
-        QCOMPARE(bytesOf(path), dropped);
+        QCOMPARE(bytesOf(drop.system), drop.before);
+        QCOMPARE(bytesOf(drop.path), drop.bytes);
         QVERIFY(!window.StatusText()->isVisible());
         QVERIFY(!window.PWheel()->isVisible());
         QVERIFY(window.SetButton()->isEnabled());
@@ -582,7 +596,49 @@ private slots:
             QCOMPARE(window.LogoNew()->backdrop(), shown);
         QVERIFY(shown != BuiltinPictures::NoIMG() && shown != BuiltinPictures::NoLG());
         // Nothing half-written was left in the system's folder.
-        QCOMPARE(QDir(folderOf(system)).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral(".sceneva-")), QStringList());
+        QCOMPARE(QDir(folderOf(drop.system)).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral(".sceneva-")), QStringList());
+    }
+
+    // On 10.5 and 10.6 the dropped file is first copied into the working folder, and every logo
+    // is written there. With the home full, that fails: the job says so with the cause and the
+    // item, asks for no password, and closes with the system file as it was.
+    void aFullHomeIsToldBeforeAnyPassword_data()
+    {
+        addVersionColumn();
+        QTest::addColumn<int>("tab");
+        QTest::newRow("10.5 image") << QStringLiteral("10.5") << 0;
+        QTest::newRow("10.6 image") << QStringLiteral("10.6") << 0;
+        QTest::newRow("10.6 logo") << QStringLiteral("10.6") << 1;
+        QTest::newRow("10.8 logo") << QStringLiteral("10.8") << 1;
+    }
+    void aFullHomeIsToldBeforeAnyPassword()
+    {
+        QFETCH(QString, version);
+        QFETCH(int, tab);
+        JobWorld world(version);
+        QVERIFY(world.isValid());
+        MainWin& window = world.window();
+        const DroppedOnTab drop = dropOnTab(world, tab);
+        QVERIFY(!drop.path.isEmpty());
+        FullFolder full(world.scene().home());
+        if (!full.isValid())
+            QSKIP(full.reason().constData());
+        world.clearLog();
+
+        QVERIFY(world.click(window.SetButton()));
+        checkNothingPrepared(world, tab == 0 ? QStringLiteral("login image is unchanged") : QStringLiteral("login logo is unchanged"),
+                             drop.system, drop.before);
+        const QString message = world.platform().dialogs.messages.value(0);
+        QVERIFY2(message.contains(QStringLiteral("No space left on device")), qPrintable(message));
+        const QString item = tab == 0 ? world.scene().working(QStringLiteral("DefaultDesktop__Temp")) : world.stagedLogo();
+        QVERIFY2(message.contains(item), qPrintable(message));
+        QCOMPARE(bytesOf(drop.path), drop.bytes);
+        if (tab == 0) {
+            checkClosedWindow(window);
+            QCOMPARE(tree(world.scene().working(QStringLiteral("DefaultDesktop__Temp"))), QStringList());
+        } else {
+            checkClosedLogoWindow(world);
+        }
     }
 
     // Both tabs from one table: the image's variants differ by system (only the art-file
@@ -615,12 +671,8 @@ private slots:
         JobWorld world(version);
         QVERIFY(world.isValid());
         MainWin& window = world.window();
-        const QString system = world.systemFile(tab);
-        const QByteArray before = bytesOf(system);
-        world.showTab(tab);
-        const QByteArray dropped = newPictureFor(tab);
-        const QString path = dropNewPicture(world, tab, dropped);
-        QVERIFY(!path.isEmpty());
+        const DroppedOnTab drop = dropOnTab(world, tab);
+        QVERIFY(!drop.path.isEmpty());
         QVERIFY(window.SetButton()->isEnabled());
         const Picture logoShown = window.LogoCur()->backdrop();
         window.Timer1()->stop();
@@ -632,12 +684,12 @@ private slots:
         if (tab == 0)
             step = imageStep(world);
         else
-            step = QStringList{world.privileged("/bin/mv", world.stagedLogo(), system)};
+            step = QStringList{world.privileged("/bin/mv", world.stagedLogo(), drop.system)};
         step << messageSteps(messages);
         QCOMPARE(world.steps(), tab == 0 ? imageSteps(world, step, false) : QStringList{"pause 500"} + step);
         QCOMPARE(world.platform().dialogs.messages, messages);
-        QCOMPARE(bytesOf(system), before);
-        QCOMPARE(bytesOf(path), dropped);
+        QCOMPARE(bytesOf(drop.system), drop.before);
+        QCOMPARE(bytesOf(drop.path), drop.bytes);
         QVERIFY(!window.StatusText()->isVisible());
         QVERIFY(!window.PWheel()->isVisible());
         QVERIFY(!window.SetButton()->isEnabled());
@@ -885,17 +937,29 @@ private slots:
         addVersionColumn();
         QTest::addColumn<QString>("blocked");
         QTest::addColumn<QByteArray>("repack");
+        QTest::addColumn<QString>("cause"); // what the message must name, where a cause is known
+        const QString fitted = QStringLiteral("The fitted picture could not be written into ");
         QTest::newRow("10.7 texture not written")
-            << QStringLiteral("10.7") << QStringLiteral("DefaultDesktop__Temp/NSTexturedFullScreenBackgroundColor.png") << QByteArray();
-        QTest::newRow("10.7.4 entry not written") << QStringLiteral("10.7.4") << QStringLiteral("DefaultDesktop__Temp/files/267-2.png") << QByteArray();
-        QTest::newRow("10.8 entry not written") << QStringLiteral("10.8") << QStringLiteral("DefaultDesktop__Temp/files/272-1.png") << QByteArray();
+            << QStringLiteral("10.7") << QStringLiteral("DefaultDesktop__Temp/NSTexturedFullScreenBackgroundColor.png") << QByteArray()
+            << fitted + QStringLiteral("%1/DefaultDesktop__Temp.");
+        QTest::newRow("10.7.4 entry not written") << QStringLiteral("10.7.4") << QStringLiteral("DefaultDesktop__Temp/files/267-2.png")
+                                                  << QByteArray() << fitted + QStringLiteral("%1/DefaultDesktop__Temp/files.");
+        QTest::newRow("10.8 entry not written") << QStringLiteral("10.8") << QStringLiteral("DefaultDesktop__Temp/files/272-1.png")
+                                                << QByteArray() << fitted + QStringLiteral("%1/DefaultDesktop__Temp/files.");
+        const QString wrote = QStringLiteral("The repacked art file does not hold the new picture whole.");
         for (const QString& version : {QStringLiteral("10.7.4"), QStringLiteral("10.8")}) {
             QTest::newRow(qPrintable(version + QStringLiteral(" not an art file")))
-                << version << QString() << QByteArray("printf 'not an art file' >\"$3\"");
+                << version << QString() << QByteArray("printf 'not an art file' >\"$3\"") << wrote;
             QTest::newRow(qPrintable(version + QStringLiteral(" an art file without the entries")))
-                << version << QString() << QByteArray("empty=$(mktemp -d) && \"$0.real\" -e \"$empty\" \"$3\"");
+                << version << QString() << QByteArray("empty=$(mktemp -d) && \"$0.real\" -e \"$empty\" \"$3\"") << wrote;
             QTest::newRow(qPrintable(version + QStringLiteral(" the system's art file as it was")))
-                << version << QString() << QByteArray("cp \"$(dirname \"$2\")/SArtFile.bin\" \"$3\"");
+                << version << QString() << QByteArray("cp \"$(dirname \"$2\")/SArtFile.bin\" \"$3\"") << wrote;
+            QTest::newRow(qPrintable(version + QStringLiteral(" the tool fails")))
+                << version << QString() << QByteArray("echo 'BalloonHelp: cannot write the art file: No space left on device' >&2; exit 74")
+                << QStringLiteral("The art-file tool could not pack the new art file: BalloonHelp: cannot write the art file: "
+                                  "No space left on device (exit status 74).");
+            QTest::newRow(qPrintable(version + QStringLiteral(" the tool exits 0 without writing")))
+                << version << QString() << QByteArray("exit 0") << QStringLiteral("The art-file tool could not pack the new art file: it ended without error but wrote no ");
         }
     }
     void aLoginImageNotPreparedAsksForNoPassword()
@@ -903,6 +967,7 @@ private slots:
         QFETCH(QString, version);
         QFETCH(QString, blocked);
         QFETCH(QByteArray, repack);
+        QFETCH(QString, cause);
         JobWorld world(version, !repack.isEmpty());
         QVERIFY(world.isValid());
         MainWin& window = world.window();
@@ -924,8 +989,50 @@ private slots:
 
         QVERIFY(world.click(window.SetButton()));
         checkNothingPrepared(world, QStringLiteral("login image is unchanged"), system, before);
+        if (cause.contains(u'%'))
+            cause = cause.arg(world.scene().working());
+        QVERIFY2(world.platform().dialogs.messages.value(0).contains(cause), qPrintable(world.platform().dialogs.messages.value(0)));
         checkClosedWindow(window);
         QVERIFY(!QFile::exists(world.scene().working(QStringLiteral("DefaultDesktop__Temp/SArtFile_.bin"))));
+    }
+
+    // The preview's unpack by a stand-in art-file tool that fails, exits 0 without writing, or
+    // leaves the entry out: the problem number stays, with the cause beside it, and the program
+    // quits as at start.
+    void aFailedUnpackKeepsItsProblemNumberWithTheCause_data()
+    {
+        addVersionColumn();
+        QTest::addColumn<QByteArray>("unpack");
+        QTest::addColumn<QString>("message");
+        const QString problem = QStringLiteral("A problem has occurred. #272/10.8\n\n");
+        const QString quit = QStringLiteral("\n\nSceneva must quit now!");
+        QTest::newRow("fails") << QStringLiteral("10.8") << QByteArray("echo 'BalloonHelp: bad header' >&2; exit 65")
+                               << problem + QStringLiteral("The art-file tool could not unpack the system art file: BalloonHelp: bad header (exit status 65).") + quit;
+        QTest::newRow("writes nothing") << QStringLiteral("10.8") << QByteArray("exit 0")
+                                        << problem + QStringLiteral("The art-file tool could not unpack the system art file: it ended without error but wrote no %1.") + quit;
+        QTest::newRow("leaves the entry out") << QStringLiteral("10.7.4") << QByteArray("mkdir -p \"$3\"")
+                                              << QStringLiteral("A problem has occurred. #267/10.7-4\n\nThe art-file tool unpacked the system art file without its entry 267-2.png.") + quit;
+    }
+    void aFailedUnpackKeepsItsProblemNumberWithTheCause()
+    {
+        QFETCH(QString, version);
+        QFETCH(QByteArray, unpack);
+        QFETCH(QString, message);
+        JobWorld world(version, true);
+        QVERIFY(world.isValid());
+        const QString tool = world.ownResources() + QStringLiteral("/BalloonHelp");
+        QVERIFY(QFile::rename(tool, tool + QStringLiteral(".real")));
+        QVERIFY(writeFile(tool, "#!/bin/sh\nif [ \"$1\" = -d ]; then " + unpack + "; exit; fi\nexec \"$0.real\" \"$@\"\n"));
+        QVERIFY(QFile::setPermissions(tool, QFile::ExeOwner | QFile::ReadOwner | QFile::WriteOwner));
+        world.clearLog();
+
+        redrawnImagePreview(world);
+        const QString expected = message.contains(u'%') ? message.arg(world.scene().working(QStringLiteral("DefaultDesktop__Temp/files"))) : message;
+        QCOMPARE(world.platform().dialogs.messages, QStringList{expected});
+        // The quit closes the window, whose close sequence runs before the program quits.
+        QVERIFY(waitUntilIdle(&world.window()));
+        QCOMPARE(world.platform().dialogs.quitRequests, 1);
+        QCOMPARE(world.platform().authorization.calls.size(), 0);
     }
 
     // Without the art-file tool nothing can be repacked: its message, no password, and the

@@ -215,7 +215,9 @@ private slots:
         bool polled = false;
         auto poller = [&]() -> QCoro::Task<> {
             // As Timer1 does, but more often, within the step's fixed wait.
-            for (int tick = 0; tick < 200 && completed.isEmpty(); ++tick) {
+            // The step reads the system file before it starts the command, in real time, while
+            // these pauses take none: enough ticks to outlast that.
+            for (int tick = 0; tick < 5000 && completed.isEmpty(); ++tick) {
                 co_await platform().scheduler.pause(std::chrono::milliseconds(20));
                 m_shell->Poll();
             }
@@ -240,17 +242,105 @@ private slots:
         QVERIFY(QFile::exists(file("backup.png")));
     }
 
+    // Still running after the limit: told as such, with what the file holds so far.
     void aCommandThatDoesNotEndIsWaitedForWithinALimit()
     {
         fake().script.push_back(ScriptedStart::running());
         const auto outcome = awaitValue(runPrivilegedStep(*m_shell, StepVariants::Logo, plan()));
-        QCOMPARE(outcome, std::optional(StepOutcome::Done));
+        QCOMPARE(outcome, std::optional(StepOutcome::CommandFailed));
+        QCOMPARE(m_platform->dialogs.messages,
+                 QStringList{"The command that replaces the login artwork has not ended after 30 seconds.\n\n"
+                             "The system file is unchanged."});
         // The end stays for Timer1's poll to find.
         QVERIFY(m_shell->isLive());
         fake().commands[0]->finish();
         QSignalSpy completed(m_shell.get(), &AuthorizationShell::Completed);
         m_shell->Poll();
         QCOMPARE(completed.size(), 1);
+    }
+
+    // What went wrong is told with what the system file holds, as read after the command: its
+    // old bytes, the new ones (then the step counts as done), or neither (its state unknown).
+    // A command that has not ended but already put the new bytes there is done without a word.
+    void aFailedOrUnfinishedCommandSaysWhatTheFileHolds_data()
+    {
+        QTest::addColumn<QByteArray>("written"); // what the command leaves in the file; "-": removed
+        QTest::addColumn<bool>("ends");
+        QTest::addColumn<QString>("variant");
+        QTest::addColumn<QString>("message"); // %1: the system file's path
+        QTest::addColumn<int>("outcome");
+        const QString failed = QStringLiteral("The login artwork could not be replaced.\n\nThere is no space left on the volume.\n\n");
+        const QString unknown = QStringLiteral(
+            "The system file %1 holds neither its earlier content nor the artwork that was to be put there, or could not be read: "
+            "its state is unknown.\n\nTo put the system's original artwork back, use \"Reset to default image\" on the Login image "
+            "tab or \"Reset to default logo\" on the Login logo tab; it copies the backup taken at the first start.");
+        QTest::newRow("failed, unchanged") << QByteArray() << true << "logo" << failed + "The system file is unchanged." << int(StepOutcome::CommandFailed);
+        QTest::newRow("failed, new in place")
+            << QByteArray("new") << true << "art-file image"
+            << QStringLiteral("The command that replaced the login artwork did not end normally.\n\nThere is no space left on the volume.\n\n"
+                              "The new artwork is in place.")
+            << int(StepOutcome::Done);
+        QTest::newRow("failed, backup in place") << QByteArray("new") << true << "restore"
+                                                 << QStringLiteral("The command that replaced the login artwork did not end normally.\n\n"
+                                                                   "There is no space left on the volume.\n\nThe original artwork is in place.")
+                                                 << int(StepOutcome::Done);
+        QTest::newRow("failed, half written") << QByteArray("ne") << true << "plain image" << failed + unknown << int(StepOutcome::CommandFailed);
+        QTest::newRow("failed, file gone") << QByteArray("-") << true << "no logo" << failed + unknown << int(StepOutcome::CommandFailed);
+        QTest::newRow("not ended, new in place") << QByteArray("new") << false << "logo" << QString() << int(StepOutcome::Done);
+        QTest::newRow("not ended, neither")
+            << QByteArray("xyz") << false << "logo"
+            << QStringLiteral("The command that replaces the login artwork has not ended after 30 seconds.\n\n") + unknown
+            << int(StepOutcome::CommandFailed);
+    }
+    void aFailedOrUnfinishedCommandSaysWhatTheFileHolds()
+    {
+        QFETCH(QByteArray, written);
+        QFETCH(bool, ends);
+        QFETCH(QString, variant);
+        QFETCH(QString, message);
+        QFETCH(int, outcome);
+        const StepPlan step = plan();
+        const QString target = file(kTarget);
+        ScriptedStart start = ends ? ScriptedStart::failing(CommandFailure::NoSpace) : ScriptedStart::running();
+        start.effect = [target, written] {
+            if (written == "-")
+                QFile::remove(target);
+            else if (!written.isEmpty())
+                writeFile(target, written);
+        };
+        fake().script.push_back(start);
+        const auto result = awaitValue(runPrivilegedStep(*m_shell, variantNamed(variant), step));
+        QCOMPARE(result, std::optional(StepOutcome(outcome)));
+        const QStringList expected = message.isEmpty() ? QStringList() : QStringList{message.contains(u'%') ? message.arg(target) : message};
+        QCOMPARE(m_platform->dialogs.messages, expected);
+        QCOMPARE(fake().calls.size(), 1);
+        // A command still running may still read its source, which is kept.
+        QCOMPARE(QFile::exists(file("staged.png")), !ends);
+    }
+
+    // Only a password the system refused is called wrong. Any other failed start gives one
+    // message with its status and what the file holds, which is read to say it.
+    void aStartThatFailedIsToldByItsStatus_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("message");
+        const QString unchanged = QStringLiteral("\n\nThe system file is unchanged.");
+        QTest::newRow("no agent") << -60007 << "No password could be asked for: no authentication agent is running (status -60007)." + unchanged;
+        QTest::newRow("died first") << -60008 << "The helper that changes system files ended before it started its command (status -60008)." + unchanged;
+        QTest::newRow("not started") << -60031 << "The helper that changes system files could not be started (status -60031)." + unchanged;
+        QTest::newRow("refused") << -60032 << "The helper that changes system files refused the command (status -60032)." + unchanged;
+        QTest::newRow("other") << -12345 << "The command to change the system file was not started (status -12345)." + unchanged;
+    }
+    void aStartThatFailedIsToldByItsStatus()
+    {
+        QFETCH(int, status);
+        QFETCH(QString, message);
+        fake().script.push_back(ScriptedStart::refused(status));
+        const auto outcome = awaitValue(runPrivilegedStep(*m_shell, StepVariants::ArtFileImage, plan()));
+        QCOMPARE(outcome, std::optional(StepOutcome::Failed));
+        QCOMPARE(m_platform->dialogs.messages, QStringList{message});
+        QVERIFY(!QFile::exists(file("staged.png")));
+        QCOMPARE(bytesOf(file(kTarget)), QByteArray("old"));
     }
 
     void runsTheRealLauncher()

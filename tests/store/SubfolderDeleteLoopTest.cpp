@@ -6,7 +6,10 @@
 
 #include <QTemporaryDir>
 #include <QTest>
+#include <cerrno>
 #include <fstream>
+#include <sys/mount.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -29,7 +32,9 @@ private slots:
         fs::create_directory_symlink(root / "elsewhere", temp / "one" / "link-to-folder");
         fs::create_symlink(root / "elsewhere" / "precious", temp / "link-to-file");
 
-        QVERIFY(awaitTask(subfolderDeleteLoop(FileHandle(temp))));
+        int failure = 0;
+        QVERIFY(awaitTask(subfolderDeleteLoop(FileHandle(temp), &failure)));
+        QCOMPARE(failure, 0);
 
         QVERIFY(fs::is_directory(temp));
         QVERIFY(fs::is_empty(temp));
@@ -64,6 +69,31 @@ private slots:
         QVERIFY(fs::exists(root / "target" / "inside"));
         QVERIFY(fs::exists(root / "file"));
         QVERIFY(fs::is_symlink(root / "link"));
+    }
+
+    // What cannot be removed (a read-only mount here) is answered with its cause; the loop still
+    // goes through every entry.
+    void aFailedRemovalIsAnsweredWithItsCause()
+    {
+        if (::geteuid() != 0)
+            QSKIP("a read-only mount needs root");
+        QTemporaryDir dir;
+        TestPlatform test(TestPlatform::optionsFor(dir.path(), dir.path()));
+        const fs::path root = dir.path().toStdString();
+        const fs::path temp = root / "DefaultDesktop__Temp";
+        fs::create_directories(temp / "files");
+        std::ofstream(temp / "files" / "stuck.png") << "x";
+        std::ofstream(temp / "SArtFile.bin") << "x";
+        const std::string locked = (temp / "files").native();
+        QCOMPARE(::mount(locked.c_str(), locked.c_str(), nullptr, MS_BIND, nullptr), 0);
+        QCOMPARE(::mount(nullptr, locked.c_str(), nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr), 0);
+        int failure = 0;
+        const bool ended = awaitTask(subfolderDeleteLoop(FileHandle(temp), &failure));
+        ::umount2(locked.c_str(), MNT_DETACH);
+        QVERIFY(ended);
+        QCOMPARE(failure, EROFS);
+        QVERIFY(fs::exists(temp / "files" / "stuck.png"));
+        QVERIFY(!fs::exists(temp / "SArtFile.bin"));
     }
 
     void threeAttemptsStopAtTheFirstSuccess_data()

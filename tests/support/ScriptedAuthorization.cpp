@@ -84,6 +84,8 @@ QCoro::Task<ExecuteResult> ScriptedAuthorization::executeWithPrivileges(Authoriz
     co_await EventLoopYield{};
     if (step.kind == ScriptedStart::Refused)
         co_return ExecuteResult{step.status, nullptr};
+    if (step.effect)
+        step.effect();
     auto command = std::make_shared<FakeCommand>();
     command->output = step.output;
     command->ended = step.ends;

@@ -8,6 +8,7 @@
 #include <QByteArray>
 #include <QList>
 #include <deque>
+#include <functional>
 #include <memory>
 
 // What a scripted start of a privileged command does.
@@ -22,17 +23,18 @@ struct ScriptedStart {
     QByteArray output;
     bool ends = true; // false: the command runs until the test calls FakeCommand::finish()
     CommandEnd end;   // how the command ends, for a step that waits for it
+    std::function<void()> effect; // what a fake command does to the files as it starts
 
     static ScriptedStart started(QByteArray output = {}, bool ends = true)
     {
-        return {Started, AuthorizationStatus::Success, std::move(output), ends, {}};
+        return {Started, AuthorizationStatus::Success, std::move(output), ends, {}, {}};
     }
     static ScriptedStart running(QByteArray output = {}) { return started(std::move(output), false); }
-    static ScriptedStart refused(OSStatus status) { return {Refused, status, {}, true, {}}; }
+    static ScriptedStart refused(OSStatus status) { return {Refused, status, {}, true, {}, {}}; }
     // A command that starts and then fails, writing reason to its standard error.
     static ScriptedStart failing(CommandFailure failure, QByteArray reason = {})
     {
-        return {Started, AuthorizationStatus::Success, {}, true, CommandEnd{true, failure, std::move(reason)}};
+        return {Started, AuthorizationStatus::Success, {}, true, CommandEnd{true, failure, std::move(reason)}, {}};
     }
 };
 
@@ -58,6 +60,12 @@ public:
     void useElevator(const QString& elevator)
     {
         m_launcher = LauncherAuthorization(m_launcherPath.toStdString(), elevator, m_root);
+    }
+    // RunLauncher steps then run this launcher instead (the build's stepped one, say), directly.
+    void useLauncher(const QString& launcher)
+    {
+        m_launcherPath = launcher;
+        m_launcher = LauncherAuthorization(launcher.toStdString(), QString(), m_root);
     }
 
     OSStatus create(AuthorizationRef* reference) override;

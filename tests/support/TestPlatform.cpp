@@ -154,7 +154,7 @@ QCoro::Task<QString> RecordingDialogs::saveFileName(QString caption, QString sug
     co_return saveAnswers.isEmpty() ? QString() : saveAnswers.takeFirst();
 }
 
-QCoro::Task<> RecordingRunner::run(QByteArray program, QList<QByteArray> arguments)
+QCoro::Task<ProgramEnd> RecordingRunner::run(QByteArray program, QList<QByteArray> arguments)
 {
     argvs.append(QList<QByteArray>{program} + arguments);
     QList<QByteArray> words;
@@ -164,7 +164,7 @@ QCoro::Task<> RecordingRunner::run(QByteArray program, QList<QByteArray> argumen
     if (log)
         log->add(TestLog::command(argvs.last()));
     ProgramRunner real;
-    co_await real.run(program, arguments);
+    co_return co_await real.run(program, arguments);
 }
 
 TestPlatform::TestPlatform(HostOptions options)

@@ -103,7 +103,7 @@ public:
 // Records every command and runs it for real.
 class RecordingRunner : public CommandRunner {
 public:
-    QCoro::Task<> run(QByteArray program, QList<QByteArray> arguments) override;
+    QCoro::Task<ProgramEnd> run(QByteArray program, QList<QByteArray> arguments) override;
 
     QList<QList<QByteArray>> argvs;  // each command exactly as run, program first
     QList<QByteArray> commands;      // each command for reading: its arguments in shell form, joined by blanks

@@ -148,12 +148,16 @@ private slots:
         QVERIFY(window->startJob(stepJob(1000ms)));
         QVERIFY(waitUntilIdle(window));
         const auto& command = fixture.platform().authorization.commands.at(0);
-        QCOMPARE(fixture.platform().dialogs.messages, QStringList{"Overwrite? "});
+        // The command waits for more input, so the step says it has not ended, and what the file
+        // holds so far.
+        const QString notEnded = QStringLiteral("The command that replaces the login artwork has not ended after 30 seconds.\n\n"
+                                                "The system file is unchanged.");
+        QCOMPARE(fixture.platform().dialogs.messages, (QStringList{"Overwrite? ", notEnded}));
         QCOMPARE(command->received, QByteArray("get blah\r\n"));
         QVERIFY(window->Timer1()->isActive());
         QCOMPARE(fixture.platform().log.steps(),
                  (QStringList{"privileged /bin/mv -f /staged/logo.png /System/logo.png", "pause 1000", "message Overwrite? ",
-                              "pause 1000"}));
+                              "message " + notEnded, "pause 1000"}));
         command->finish();
     }
 
