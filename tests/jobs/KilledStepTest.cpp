@@ -55,9 +55,9 @@ bool redraw(JobWorld& world, int tab)
     MainWin& window = world.window();
     return window.startJob([tab](MainWin& w) -> QCoro::Task<> {
         if (tab == 0)
-            co_await JobSteps::drawCurrentImage(w, w.SysVer);
+            co_await w.session().drawCurrentImage(w);
         else
-            JobSteps::drawCurrentLogo(w, w.SysVer);
+            w.session().drawCurrentLogo(w);
     }) && waitUntilIdle(&window);
 }
 
