@@ -140,7 +140,7 @@ QCoro::Task<StepOutcome> artFileBranch(VolumeSession& session, StepPlan& plan)
     const bool repackedWhole = isRepackedArtFile(at);
     if (co_await confirmStaged(plan, repackedWhole) == Prepared::Stopped)
         co_return StepOutcome::Skipped;
-    co_return co_await runPrivilegedStep(*session.AuthorizationShell1(), StepVariants::ArtFileImage, plan);
+    co_return co_await JobSteps::keptStep(session, StepVariants::ArtFileImage, plan, false);
 }
 
 QCoro::Task<StepOutcome> textureBranch(VolumeSession& session, StepPlan& plan)
@@ -162,7 +162,7 @@ QCoro::Task<StepOutcome> textureBranch(VolumeSession& session, StepPlan& plan)
     const bool textureWhole = JobSteps::isStagedPicture(plan.source, PictureFormat::Png, screen);
     if (co_await confirmStaged(plan, textureWhole) == Prepared::Stopped)
         co_return StepOutcome::Skipped;
-    co_return co_await runPrivilegedStep(*session.AuthorizationShell1(), StepVariants::PlainImage, plan);
+    co_return co_await JobSteps::keptStep(session, StepVariants::PlainImage, plan, false);
 }
 
 // 10.5 and 10.6 take the dropped file's own bytes, whatever its format, under the system name.
@@ -186,7 +186,20 @@ QCoro::Task<StepOutcome> jpegBranch(VolumeSession& session, StepPlan& plan, cons
     const bool copyWhole = JobSteps::isStagedPicture(plan.source, std::nullopt, std::nullopt);
     if (co_await confirmStaged(plan, copyWhole) == Prepared::Stopped)
         co_return StepOutcome::Skipped;
-    co_return co_await runPrivilegedStep(*session.AuthorizationShell1(), StepVariants::PlainImage, plan);
+    co_return co_await JobSteps::keptStep(session, StepVariants::PlainImage, plan, false);
+}
+
+// A failed install left the system's art file as it was, so the staging folder must hold its
+// entries again, not the fitted ones: the "Current" preview and the next install read them.
+// False when the preview ended the program.
+QCoro::Task<bool> unpackAgainAfterFailure(VolumeSession& session, JobView& view)
+{
+    const ArtworkLocations at = session.locations();
+    if (!at.usesArtFile())
+        co_return true;
+    const FileHandle staging = at.desktopTemp();
+    co_await session.SubfolderDeleteLoop(staging);
+    co_return co_await session.drawCurrentImage(view);
 }
 
 // False when the preview ended the program.
@@ -235,6 +248,11 @@ QCoro::Task<> imageBody(VolumeSession& session, JobView& view, StepPlan& plan, J
     // Skipped here means a branch stopped before its step and said why.
     result = branchOutcome(outcome, ready && outcome != StepOutcome::Skipped);
     if (outcome == StepOutcome::CommandFailed) {
+        const bool unpacked = co_await unpackAgainAfterFailure(session, view);
+        if (!unpacked) {
+            result = JobOutcome::of(JobOutcome::Kind::Ended);
+            co_return;
+        }
         JobSteps::keepViewAfterFailedCommand(session, view, StepVariants::PlainImage);
         co_return;
     }
@@ -246,10 +264,15 @@ QCoro::Task<> imageBody(VolumeSession& session, JobView& view, StepPlan& plan, J
 QCoro::Task<> imageFallback(VolumeSession& session, JobView& view, StepPlan& plan, JobOutcome& result)
 {
     // Awaited apart from the test: GCC 12 mishandles a co_await inside a condition.
-    const StepOutcome outcome = co_await retryPrivilegedStep(*session.AuthorizationShell1(), StepVariants::PlainImage, plan);
+    const StepOutcome outcome = co_await JobSteps::keptStep(session, StepVariants::PlainImage, plan, true);
     result = outcome == StepOutcome::Skipped ? JobOutcome::of(JobOutcome::Kind::NotPrepared, JobSteps::kGone)
                                              : JobSteps::outcomeOf(outcome);
     if (outcome == StepOutcome::CommandFailed) {
+        const bool unpacked = co_await unpackAgainAfterFailure(session, view);
+        if (!unpacked) {
+            result = JobOutcome::of(JobOutcome::Kind::Ended);
+            co_return;
+        }
         JobSteps::keepViewAfterFailedCommand(session, view, StepVariants::PlainImage);
         co_return;
     }

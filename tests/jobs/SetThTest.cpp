@@ -30,7 +30,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
 #include <filesystem>
 #include <fstream>
 #include <sys/mount.h>
@@ -314,6 +316,72 @@ private:
     CountingCodec m_counting;
 };
 
+// The real codec, whose reads wait until the test lets them go, so that a drop can be caught
+// while its picture is read.
+class HoldingCodec : public PictureCodec {
+public:
+    explicit HoldingCodec(const PictureCodec& real) : m_real(real) {}
+    void initialise() const override { m_real.initialise(); }
+    void warmUp() const override { m_real.warmUp(); }
+    OpenedPicture open(int fd, const DrawPlan& plan, const PhotoshopDecoder* photoshop) const override
+    {
+        hold();
+        return m_real.open(fd, plan, photoshop);
+    }
+    QImage drawDecoded(DecodedRows rows, QSize decoded, QSize fullSize,
+                       const std::optional<ScaledDraw>& draw) const override
+    {
+        hold();
+        return m_real.drawDecoded(std::move(rows), decoded, fullSize, draw);
+    }
+    bool savePng(const QImage& image, int fd) const override { return m_real.savePng(image, fd); }
+
+    void release() const
+    {
+        const std::lock_guard lock(m_mutex);
+        m_released = true;
+        m_changed.notify_all();
+    }
+    bool waitUntilReading() const
+    {
+        std::unique_lock lock(m_mutex);
+        return m_changed.wait_for(lock, std::chrono::seconds(20), [this] { return m_reading; });
+    }
+
+private:
+    void hold() const
+    {
+        std::unique_lock lock(m_mutex);
+        m_reading = true;
+        m_changed.notify_all();
+        m_changed.wait(lock, [this] { return m_released; });
+    }
+
+    const PictureCodec& m_real;
+    mutable std::mutex m_mutex;
+    mutable std::condition_variable m_changed;
+    mutable bool m_reading = false;
+    mutable bool m_released = false;
+};
+
+// Puts a holding codec in place of the linked one for as long as it lives; its reads are let go
+// at the end at the latest.
+class HeldReads {
+public:
+    explicit HeldReads(const PictureCodec* real) : m_real(real), m_holding(*real) { PictureModule::link(&m_holding); }
+    ~HeldReads()
+    {
+        m_holding.release();
+        PictureModule::link(m_real);
+    }
+    bool waitUntilReading() const { return m_holding.waitUntilReading(); }
+    void release() const { m_holding.release(); }
+
+private:
+    const PictureCodec* m_real;
+    HoldingCodec m_holding;
+};
+
 } // namespace
 
 class SetThTest : public QObject {
@@ -563,6 +631,9 @@ private slots:
         const QString path = dropNewPicture(world, tab, dropped);
         QVERIFY(!path.isEmpty());
         const Picture shown = tab == 0 ? window.IWNew()->picture() : window.LogoNew()->backdrop();
+        // The art file's entries as unpacked at the start, which the preview and the next install read.
+        const QString unpacked = world.scene().working(QStringLiteral("DefaultDesktop__Temp/files"));
+        const QStringList entriesBefore = digest(unpacked);
         FullVolume full(world.scene().root());
         if (!full.isValid())
             QSKIP(full.reason().constData());
@@ -583,6 +654,75 @@ private slots:
         QVERIFY(shown != BuiltinPictures::NoIMG() && shown != BuiltinPictures::NoLG());
         // Nothing half-written was left in the system's folder.
         QCOMPARE(QDir(folderOf(system)).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral(".sceneva-")), QStringList());
+        QCOMPARE(digest(unpacked), entriesBefore);
+    }
+
+    // The system file holds bytes the working folder does not keep (an update's, say), and the
+    // history cannot be written: the job says so, asks for no password and replaces nothing.
+    void aReplaceWhoseBytesCannotBeKeptNeverRuns_data()
+    {
+        addVersionColumn();
+        QTest::addColumn<int>("tab");
+        QTest::newRow("10.6 image") << QStringLiteral("10.6") << 0;
+        QTest::newRow("10.7 image") << QStringLiteral("10.7") << 0;
+        QTest::newRow("10.5 logo") << QStringLiteral("10.5") << 1;
+        QTest::newRow("10.8 logo") << QStringLiteral("10.8") << 1;
+    }
+    void aReplaceWhoseBytesCannotBeKeptNeverRuns()
+    {
+        QFETCH(QString, version);
+        QFETCH(int, tab);
+        JobWorld world(version);
+        QVERIFY(world.isValid());
+        MainWin& window = world.window();
+        const QString system = world.systemFile(tab);
+        const QByteArray changed = encodedImage(gradient(tab == 0 ? QSize(320, 200) : QSize(40, 30), false), "PNG");
+        QVERIFY(writeFile(system, changed));
+        const QString history = world.scene().home() + QStringLiteral("/Library/com.dravik.sceneva.history");
+        QVERIFY(writeFile(history, "in the history's place"));
+        world.showTab(tab);
+        QVERIFY(!dropNewPicture(world, tab, newPictureFor(tab)).isEmpty());
+        world.clearLog();
+
+        QVERIFY(world.click(window.SetButton()));
+        QCOMPARE(world.platform().authorization.calls.size(), 0);
+        QCOMPARE(world.platform().dialogs.messages.size(), 1);
+        QVERIFY2(world.platform().dialogs.messages.first().contains(QStringLiteral("could not be kept")),
+                 qPrintable(world.platform().dialogs.messages.first()));
+        QCOMPARE(bytesOf(system), changed);
+        QCOMPARE(bytesOf(history), QByteArray("in the history's place"));
+        QVERIFY(!window.PWheel()->isVisible());
+    }
+
+    // A click on SetButton while a second drop is still being read waits for the read, with
+    // the wheel shown, and then installs the picture that drop gave.
+    void aClickDuringADropsReadRunsAfterIt()
+    {
+        JobWorld world(QStringLiteral("10.6"));
+        QVERIFY(world.isValid());
+        MainWin& window = world.window();
+        QVERIFY(!dropLoginImage(world, QStringLiteral("first.jpg")).isEmpty());
+        const QByteArray second = encodedImage(gradient(QSize(640, 480), false), "JPEG");
+        const QString secondPath = world.scene().scratch(QStringLiteral("second.jpg"));
+        QVERIFY(writeFile(secondPath, second));
+        world.clearLog();
+        {
+            HeldReads held(PictureModule::codec());
+            const UriListDropResult dropped = dropUriList(window.IWNew(), fileUri(QFile::encodeName(secondPath)) + "\r\n");
+            QVERIFY(dropped.dropAccepted);
+            QVERIFY(held.waitUntilReading());
+            QVERIFY(window.SetButton()->isEnabled());
+            QTest::mouseClick(window.SetButton(), Qt::LeftButton);
+            drainEvents();
+            QVERIFY(window.PWheel()->isVisible());
+            QCOMPARE(world.platform().authorization.calls.size(), 0);
+            held.release();
+            QVERIFY(waitUntilIdle(&window, 20000));
+        }
+        QCOMPARE(world.platform().dialogs.messages, QStringList());
+        QCOMPARE(world.platform().authorization.calls.size(), 1);
+        QCOMPARE(bytesOf(world.systemFile(0)), second);
+        QVERIFY(!window.PWheel()->isVisible());
     }
 
     // Both tabs from one table: the image's variants differ by system (only the art-file
