@@ -158,7 +158,9 @@ QCoro::Task<> restoreBody(VolumeSession& session, JobView& view, StepPlan& plan,
         const QString accept = restoreOtherBuildAccept(check.origin->buildVersion);
         const bool chosen = co_await platform().dialogs.confirm(question, accept);
         if (!chosen) {
-            result = JobOutcome::of(JobOutcome::Kind::Declined, QStringLiteral("the backup is of build %1, not %2").arg(check.origin->buildVersion, check.now.buildVersion));
+            const QString why = QStringLiteral("the backup is of build %1, not %2")
+                                    .arg(check.origin->buildVersion, check.now.buildVersion);
+            result = JobOutcome::of(JobOutcome::Kind::Declined, why);
             view.hideStatus();
             co_return;
         }

@@ -6,6 +6,7 @@
 #include "app/ArtworkLocations.h"
 #include "app/SystemCode.h"
 #include "artwork/ArtFileBridge.h"
+#include "artwork/CurrentArtworkPreview.h"
 #include "artwork/ScreenFitting.h"
 #include "platform/ArtFileCheck.h"
 #include "platform/Dialogs.h"
@@ -190,16 +191,21 @@ QCoro::Task<StepOutcome> jpegBranch(VolumeSession& session, StepPlan& plan, cons
 }
 
 // A failed install left the system's art file as it was, so the staging folder must hold its
-// entries again, not the fitted ones: the "Current" preview and the next install read them.
-// False when the preview ended the program.
-QCoro::Task<bool> unpackAgainAfterFailure(VolumeSession& session, JobView& view)
+// entries again, not the fitted ones: the "Current" preview and the next install read them. The
+// preview itself already shows that art file and is left as it is.
+QCoro::Task<> unpackAgainAfterFailure(VolumeSession& session)
 {
     const ArtworkLocations at = session.locations();
     if (!at.usesArtFile())
-        co_return true;
+        co_return;
     const FileHandle staging = at.desktopTemp();
     co_await session.SubfolderDeleteLoop(staging);
-    co_return co_await session.drawCurrentImage(view);
+    try {
+        co_await CurrentArtworkPreview::currentImage(at);
+    } catch (const MissingObject&) {
+        // Without its entries the next install's fitting finds nothing to write into, and says
+        // that it could not prepare the picture; nothing wrong is ever installed.
+    }
 }
 
 // False when the preview ended the program.
@@ -248,11 +254,7 @@ QCoro::Task<> imageBody(VolumeSession& session, JobView& view, StepPlan& plan, J
     // Skipped here means a branch stopped before its step and said why.
     result = branchOutcome(outcome, ready && outcome != StepOutcome::Skipped);
     if (outcome == StepOutcome::CommandFailed) {
-        const bool unpacked = co_await unpackAgainAfterFailure(session, view);
-        if (!unpacked) {
-            result = JobOutcome::of(JobOutcome::Kind::Ended);
-            co_return;
-        }
+        co_await unpackAgainAfterFailure(session);
         JobSteps::keepViewAfterFailedCommand(session, view, StepVariants::PlainImage);
         co_return;
     }
@@ -268,11 +270,7 @@ QCoro::Task<> imageFallback(VolumeSession& session, JobView& view, StepPlan& pla
     result = outcome == StepOutcome::Skipped ? JobOutcome::of(JobOutcome::Kind::NotPrepared, JobSteps::kGone)
                                              : JobSteps::outcomeOf(outcome);
     if (outcome == StepOutcome::CommandFailed) {
-        const bool unpacked = co_await unpackAgainAfterFailure(session, view);
-        if (!unpacked) {
-            result = JobOutcome::of(JobOutcome::Kind::Ended);
-            co_return;
-        }
+        co_await unpackAgainAfterFailure(session);
         JobSteps::keepViewAfterFailedCommand(session, view, StepVariants::PlainImage);
         co_return;
     }

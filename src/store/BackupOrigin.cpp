@@ -82,8 +82,8 @@ RestoreCheck checkRestore(const FileHandle& record, SystemInfo& system)
         return check;
     }
     check.kind = RestoreCheck::Kind::Refused;
-    const QString from = check.origin ? check.origin->description()
-                                      : QStringLiteral("unknown: its record cannot be read (%1)").arg(record.displayPath());
+    const QString unreadable = QStringLiteral("unknown: its record cannot be read (%1)").arg(record.displayPath());
+    const QString from = check.origin ? check.origin->description() : unreadable;
     check.refusal = QStringLiteral("The original artwork cannot be restored here: its backup was taken from another "
                                    "volume, or its record cannot be read, and it would replace this system's own "
                                    "artwork.\n\n"

@@ -37,10 +37,12 @@ FileHandle FreshBackup::originalFor(const FileHandle& systemFile) const
     // The newest bytes this build had that were not an install of the program's own.
     const std::vector<ReplacedHistory::Entry> entries = history.entries();
     for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
-        if (it->copy.name() == systemFile.name() && it->build == build && !history.isOwnInstall(it->copy.name(), it->sha256))
+        const bool sameFile = it->copy.name() == systemFile.name();
+        if (sameFile && it->build == build && !history.isOwnInstall(it->copy.name(), it->sha256))
             return it->copy;
     }
-    const FileHandle earlier = (systemFile == m_locations.imageFile() ? m_locations.desktopApple() : m_locations.logoApple());
+    const bool image = systemFile == m_locations.imageFile();
+    const FileHandle earlier = image ? m_locations.desktopApple() : m_locations.logoApple();
     const FileHandle backup = earlier.isEmpty() ? FileHandle() : earlier.child(systemFile.name());
     return resolvesAndExists(backup) ? backup : FileHandle();
 }

@@ -70,7 +70,9 @@ QString ReplacedHistory::entryName(const QDateTime& when, const QString& build, 
 {
     // A second entry within the same second is numbered after the time, so that the names still
     // sort in the order the entries were made.
-    const QString stamp = attempt <= 1 ? stampOf(when) : stampOf(when) + QStringLiteral(".%1").arg(attempt, 2, 10, QLatin1Char('0'));
+    QString stamp = stampOf(when);
+    if (attempt > 1)
+        stamp += QStringLiteral(".%1").arg(attempt, 2, 10, QLatin1Char('0'));
     return stamp + u'-' + (build.isEmpty() ? QStringLiteral("unknown") : build) + u'-' + fileName;
 }
 
@@ -154,7 +156,9 @@ bool ReplacedHistory::keepBeforeReplace(const FileHandle& systemFile, const QDat
     QString name;
     for (int attempt = 1; attempt <= kNameAttempts && name.isEmpty(); ++attempt) {
         const QString candidate = entryName(now, build, fileName, attempt);
-        if (!resolvesAndExists(history.child(kBuildingPrefix + candidate)) && !resolvesAndExists(history.child(candidate)))
+        const bool taken = resolvesAndExists(history.child(kBuildingPrefix + candidate))
+                           || resolvesAndExists(history.child(candidate));
+        if (!taken)
             name = candidate;
     }
     if (name.isEmpty())
@@ -197,7 +201,8 @@ bool ReplacedHistory::recordInstall(const FileHandle& installed, const QString& 
                                         {kDigest, QString::fromLatin1(digest)},
                                         {kTaken, now.toString(Qt::ISODate)}};
     for (int attempt = 1; attempt <= kNameAttempts; ++attempt) {
-        const FileHandle file = history.child(kInstallPrefix + entryName(now, build, systemFileName, attempt) + QStringLiteral(".plist"));
+        const QString name = kInstallPrefix + entryName(now, build, systemFileName, attempt) + QStringLiteral(".plist");
+        const FileHandle file = history.child(name);
         if (!resolvesAndExists(file))
             return file.writeWhole(plistDocument(record));
     }

@@ -342,10 +342,10 @@ public:
         m_released = true;
         m_changed.notify_all();
     }
-    bool waitUntilReading() const
+    bool isReading() const
     {
-        std::unique_lock lock(m_mutex);
-        return m_changed.wait_for(lock, std::chrono::seconds(20), [this] { return m_reading; });
+        const std::lock_guard lock(m_mutex);
+        return m_reading;
     }
 
 private:
@@ -374,7 +374,7 @@ public:
         m_holding.release();
         PictureModule::link(m_real);
     }
-    bool waitUntilReading() const { return m_holding.waitUntilReading(); }
+    bool isReading() const { return m_holding.isReading(); }
     void release() const { m_holding.release(); }
 
 private:
@@ -710,7 +710,8 @@ private slots:
             HeldReads held(PictureModule::codec());
             const UriListDropResult dropped = dropUriList(window.IWNew(), fileUri(QFile::encodeName(secondPath)) + "\r\n");
             QVERIFY(dropped.dropAccepted);
-            QVERIFY(held.waitUntilReading());
+            // The read runs on a worker once the drop's handler has started it.
+            QTRY_VERIFY_WITH_TIMEOUT(held.isReading(), 20000);
             QVERIFY(window.SetButton()->isEnabled());
             QTest::mouseClick(window.SetButton(), Qt::LeftButton);
             drainEvents();
