@@ -30,9 +30,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <condition_variable>
+#include <atomic>
 #include <cstring>
-#include <mutex>
+#include <thread>
 #include <filesystem>
 #include <fstream>
 #include <sys/mount.h>
@@ -317,7 +317,8 @@ private:
 };
 
 // The real codec, whose reads wait until the test lets them go, so that a drop can be caught
-// while its picture is read.
+// while its picture is read. Flags, not a lock: once a read has left its wait it no longer
+// touches this object, which may then go.
 class HoldingCodec : public PictureCodec {
 public:
     explicit HoldingCodec(const PictureCodec& real) : m_real(real) {}
@@ -325,47 +326,41 @@ public:
     void warmUp() const override { m_real.warmUp(); }
     OpenedPicture open(int fd, const DrawPlan& plan, const PhotoshopDecoder* photoshop) const override
     {
+        const PictureCodec& real = m_real;
         hold();
-        return m_real.open(fd, plan, photoshop);
+        return real.open(fd, plan, photoshop);
     }
     QImage drawDecoded(DecodedRows rows, QSize decoded, QSize fullSize,
                        const std::optional<ScaledDraw>& draw) const override
     {
+        const PictureCodec& real = m_real;
         hold();
-        return m_real.drawDecoded(std::move(rows), decoded, fullSize, draw);
+        return real.drawDecoded(std::move(rows), decoded, fullSize, draw);
     }
     bool savePng(const QImage& image, int fd) const override { return m_real.savePng(image, fd); }
 
-    void release() const
-    {
-        const std::lock_guard lock(m_mutex);
-        m_released = true;
-        m_changed.notify_all();
-    }
-    bool isReading() const
-    {
-        const std::lock_guard lock(m_mutex);
-        return m_reading;
-    }
+    bool isReading() const { return m_reading; }
+    bool isHolding() const { return m_holding; }
+    void release() const { m_released = true; }
 
 private:
     void hold() const
     {
-        std::unique_lock lock(m_mutex);
+        m_holding = true;
         m_reading = true;
-        m_changed.notify_all();
-        m_changed.wait(lock, [this] { return m_released; });
+        while (!m_released)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        m_holding = false;
     }
 
     const PictureCodec& m_real;
-    mutable std::mutex m_mutex;
-    mutable std::condition_variable m_changed;
-    mutable bool m_reading = false;
-    mutable bool m_released = false;
+    mutable std::atomic<bool> m_reading = false;
+    mutable std::atomic<bool> m_holding = false;
+    mutable std::atomic<bool> m_released = false;
 };
 
 // Puts a holding codec in place of the linked one for as long as it lives; its reads are let go
-// at the end at the latest.
+// at the end at the latest, and it goes only once none is held.
 class HeldReads {
 public:
     explicit HeldReads(const PictureCodec* real) : m_real(real), m_holding(*real) { PictureModule::link(&m_holding); }
@@ -373,6 +368,9 @@ public:
     {
         m_holding.release();
         PictureModule::link(m_real);
+        // A let-go read leaves its wait within a millisecond; no event needs to run for it.
+        while (m_holding.isHolding())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     bool isReading() const { return m_holding.isReading(); }
     void release() const { m_holding.release(); }
@@ -706,20 +704,30 @@ private slots:
         const QString secondPath = world.scene().scratch(QStringLiteral("second.jpg"));
         QVERIFY(writeFile(secondPath, second));
         world.clearLog();
+        // What the window showed during the read is looked at once the read and the job have
+        // ended: the window must never go while a read runs.
+        bool reading = false;
+        bool enabled = false;
+        bool wheelShown = false;
+        qsizetype startsDuringRead = -1;
         {
             HeldReads held(PictureModule::codec());
             const UriListDropResult dropped = dropUriList(window.IWNew(), fileUri(QFile::encodeName(secondPath)) + "\r\n");
-            QVERIFY(dropped.dropAccepted);
             // The read runs on a worker once the drop's handler has started it.
-            QTRY_VERIFY_WITH_TIMEOUT(held.isReading(), 20000);
-            QVERIFY(window.SetButton()->isEnabled());
+            QTest::qWaitFor([&held] { return held.isReading(); }, 20000);
+            reading = dropped.dropAccepted && held.isReading();
+            enabled = window.SetButton()->isEnabled();
             QTest::mouseClick(window.SetButton(), Qt::LeftButton);
             drainEvents();
-            QVERIFY(window.PWheel()->isVisible());
-            QCOMPARE(world.platform().authorization.calls.size(), 0);
+            wheelShown = window.PWheel()->isVisible();
+            startsDuringRead = world.platform().authorization.calls.size();
             held.release();
-            QVERIFY(waitUntilIdle(&window, 20000));
         }
+        QVERIFY(waitUntilIdle(&window, 20000));
+        QVERIFY(reading);
+        QVERIFY(enabled);
+        QVERIFY(wheelShown);
+        QCOMPARE(startsDuringRead, qsizetype(0));
         QCOMPARE(world.platform().dialogs.messages, QStringList());
         QCOMPARE(world.platform().authorization.calls.size(), 1);
         QCOMPARE(bytesOf(world.systemFile(0)), second);
