@@ -16,6 +16,8 @@ inline const QString BuildingFolder = QStringLiteral(".com.dravik.sceneva-first-
 inline const QString FreshFolder = QStringLiteral(".com.dravik.sceneva-fresh-backup");
 // Where the backups came from: the volume and the system's release.
 inline const QString OriginRecord = QStringLiteral("BackupOrigin.plist");
+// Beside the working folder: the bytes of every system file replaced, and the installs' record.
+inline const QString History = QStringLiteral("com.dravik.sceneva.history");
 inline const QString DesktopApple = QStringLiteral("DefaultDesktop__Apple");
 inline const QString DesktopTemp = QStringLiteral("DefaultDesktop__Temp");
 inline const QString LogoApple = QStringLiteral("DefaultLogo__Apple");

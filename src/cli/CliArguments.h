@@ -20,6 +20,8 @@ struct CliArguments {
     std::optional<std::filesystem::path> out;
     std::optional<std::filesystem::path> image;
     std::optional<std::filesystem::path> logo;
+    // restore --from BUILD: the build whose backup may be put back after a system update.
+    std::optional<QString> from;
     // argv[0] and the shared options, for the window's own parser.
     std::vector<std::string> shared;
 

@@ -52,7 +52,10 @@ Commands:
   set-image FILE           install FILE (JPEG or PNG) as the login image
   set-logo FILE            install FILE (JPEG, PNG, TIFF or Photoshop) as the login logo
   no-logo                  make the login window show no logo
-  restore image|logo       put the system's own login image or logo back from its backup
+  restore image|logo [--from BUILD]
+                           put the system's own login image or logo back from its backup;
+                           after a system update, --from names the older build whose backup
+                           to put back (without it, such a restore is declined)
   backup --fresh           back up the artwork the system shows now as its original
   preview --out FILE.png [--image FILE] [--logo FILE]
                            write the login window as the target shows it, at its screen size
@@ -142,6 +145,10 @@ std::optional<QString> checkWords(const CliArguments& args)
         return QStringLiteral("backup wants --fresh: it replaces the backups of the original artwork");
     if (command != u"backup" && args.fresh)
         return QStringLiteral("--fresh belongs to backup");
+    if (command != u"restore" && args.from)
+        return QStringLiteral("--from belongs to restore");
+    if (args.from && args.from->isEmpty())
+        return QStringLiteral("--from wants the build whose backup to restore, e.g. 12B19");
     if (command == u"preview" && !args.out)
         return QStringLiteral("preview wants --out FILE.png");
     if (command != u"preview" && (args.out || args.image || args.logo))
@@ -401,6 +408,8 @@ QCoro::Task<int> runOnVolume(Run run)
     }
     if (command == u"backup")
         run.dialogs.answerQuestions(true);
+    if (command == u"restore" && run.args.from)
+        run.dialogs.answerOnly(restoreOtherBuildAccept(*run.args.from));
     const bool opened = co_await openSession(session, view, run.dialogs);
     if (!opened)
         co_return ExitStatus::Failed;

@@ -37,8 +37,9 @@ void TerminalDialogs::quit()
 QCoro::Task<bool> TerminalDialogs::confirm(QString text, QString accept)
 {
     printMessage(text);
-    printMessage(m_answer ? QStringLiteral("Answered: %1").arg(accept) : QStringLiteral("Answered: Cancel"));
-    co_return m_answer;
+    const bool yes = m_answer || (!m_onlyAccept.isEmpty() && accept == m_onlyAccept);
+    printMessage(yes ? QStringLiteral("Answered: %1").arg(accept) : QStringLiteral("Answered: Cancel"));
+    co_return yes;
 }
 
 QCoro::Task<std::optional<std::filesystem::path>> TerminalDialogs::chooseFolder(QString)

@@ -17,6 +17,8 @@ public:
 
     // The answer to every question from now on; a command that asks none declines.
     void answerQuestions(bool yes) { m_answer = yes; }
+    // Yes only to the question whose button is accept; every other question is declined.
+    void answerOnly(QString accept) { m_onlyAccept = std::move(accept); }
     // The program was told to end, after a failure it has shown.
     bool quitAsked() const { return m_quitAsked; }
     // Every message shown, in order, for a JSON result.
@@ -24,6 +26,7 @@ public:
 
 private:
     bool m_answer = false;
+    QString m_onlyAccept;
     bool m_quitAsked = false;
     QStringList m_messages;
 };

@@ -1,10 +1,15 @@
 #include "JobSteps.h"
 
+#include "app/ArtworkLocations.h"
 #include "app/SystemCode.h"
+#include "platform/Dialogs.h"
+#include "platform/SystemInfo.h"
+#include "store/ReplacedHistory.h"
 #include "platform/ArtFileCheck.h"
 #include "platform/FileHandle.h"
 #include "platform/Picture.h"
 #include "platform/Platform.h"
+#include "platform/ItemExists.h"
 #include "platform/RepeatingTimer.h"
 #include "session/JobView.h"
 #include "session/VolumeSession.h"
@@ -67,6 +72,58 @@ bool isStagedPicture(const FileHandle& staged, std::optional<PictureFormat> form
     }
     const OpenedPicture opened = decodedTiny(staged);
     return opened.picture && (!size || opened.fullSize == *size);
+}
+
+FileHandle replacedFile(const StepPlan& plan)
+{
+    if (plan.destination.isEmpty() || plan.source.isEmpty())
+        return {};
+    if (plan.destination.isFolder())
+        return plan.destination.child(plan.source.name());
+    return plan.destination;
+}
+
+QCoro::Task<StepOutcome> keptStep(VolumeSession& session, StepVariant variant, StepPlan plan, bool retry)
+{
+    AuthorizationShell& shell = *session.AuthorizationShell1();
+    // A retry without a source has nothing to replace; it skips on its own.
+    if (retry && (!plan.isComplete() || !resolvesAndExists(plan.source))) {
+        const StepOutcome skipped = co_await retryPrivilegedStep(shell, std::move(variant), std::move(plan));
+        co_return skipped;
+    }
+    SystemInfo& system = platform().system;
+    const ArtworkLocations at = session.locations();
+    ReplacedHistory history(at);
+    const FileHandle replaced = replacedFile(plan);
+    if (!history.keepBeforeReplace(replaced, system.currentTime())) {
+        if (resolvesAndExists(plan.staged))
+            plan.staged.remove();
+        const QString text = QStringLiteral(
+            "The file that this change would replace could not be kept in the working folder first, so "
+            "nothing was changed.\n\n%1\n\nThe system file is as it was. Please make room in your home "
+            "folder, or make its Library writable, and try again.")
+                                 .arg(replaced.isEmpty() ? QString() : replaced.displayPath());
+        co_await platform().dialogs.messageBox(text);
+        co_return StepOutcome::Skipped;
+    }
+    // Known before the move takes the source away.
+    const bool install = variant.command == QByteArrayLiteral("/bin/mv");
+    const QByteArray installed = install ? ReplacedHistory::digestOf(plan.source) : QByteArray();
+    const FileHandle source = plan.source;
+    const QString systemName = replaced.isEmpty() ? QString() : replaced.name();
+    StepOutcome outcome = StepOutcome::Skipped;
+    if (retry)
+        outcome = co_await retryPrivilegedStep(shell, std::move(variant), std::move(plan));
+    else
+        outcome = co_await runPrivilegedStep(shell, std::move(variant), std::move(plan));
+    // Recorded from what was put in place, so a later fresh backup can tell the program's own
+    // pictures from the system's; a record that cannot be written loses no bytes.
+    if (outcome == StepOutcome::Done && install && !installed.isEmpty()) {
+        const FileHandle now = replaced;
+        if (ReplacedHistory::digestOf(now) == installed)
+            history.recordInstall(now, systemName, system.currentTime());
+    }
+    co_return outcome;
 }
 
 } // namespace JobSteps

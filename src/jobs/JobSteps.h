@@ -28,6 +28,9 @@ void keepViewAfterFailedCommand(VolumeSession& session, JobView& view, const Ste
 // Why a fallback ran no step: a file the job needed went while it ran.
 inline const QString kGone = QStringLiteral("a file the job needed has gone");
 
+// Why keptStep() ran nothing.
+inline const QString kNotKept = QStringLiteral("the file it would replace could not be kept in the working folder");
+
 // What a step's outcome makes of the job: Done and Skipped go on to the closing steps.
 JobOutcome outcomeOf(StepOutcome step);
 
@@ -42,5 +45,15 @@ bool isUsableBackup(const FileHandle& backup, BackupKind kind);
 // the given size where they are given. Anything else would put a broken picture in the system's
 // place, where the login window, and the next start, would fail on it.
 bool isStagedPicture(const FileHandle& staged, std::optional<PictureFormat> format, std::optional<QSize> size);
+
+// The system file a step replaces: the destination, or the file of the source's name inside a
+// destination folder.
+FileHandle replacedFile(const StepPlan& plan);
+
+// The privileged step (the fallback's retry when retry is set), run only once the working
+// folder keeps the current bytes of the file it replaces; an install that went through is
+// recorded as the program's own. Skipped when those bytes could not be kept: the person was
+// told, and nothing ran.
+QCoro::Task<StepOutcome> keptStep(VolumeSession& session, StepVariant variant, StepPlan plan, bool retry);
 
 } // namespace JobSteps

@@ -74,8 +74,10 @@ QCoro::Task<> run(VolumeSession& session, JobView& view, StepPlan& plan, StepVar
     // broken file in the system's place ends every later start of the program.
     if (written && JobSteps::isStagedPicture(plan.staged, PictureFormat::Png, logo.size())) {
         // Awaited apart from the test: GCC 12 mishandles a co_await inside a condition.
-        const StepOutcome outcome = co_await runPrivilegedStep(*session.AuthorizationShell1(), variant, plan);
-        result = JobSteps::outcomeOf(outcome);
+        const StepOutcome outcome = co_await JobSteps::keptStep(session, variant, plan, false);
+        // Skipped here: the logo it would replace could not be kept, and nothing ran.
+        result = outcome == StepOutcome::Skipped ? JobOutcome::of(JobOutcome::Kind::NotPrepared, JobSteps::kNotKept)
+                                                 : JobSteps::outcomeOf(outcome);
         if (outcome == StepOutcome::CommandFailed) {
             JobSteps::keepViewAfterFailedCommand(session, view, variant);
             co_return;
@@ -95,7 +97,7 @@ QCoro::Task<> fallback(VolumeSession& session, JobView& view, StepPlan& plan, Jo
     if (!hasLogoBranch(session, view))
         co_return;
     const StepVariant variant = JobSteps::usesTiffLogo(session.SysVer) ? StepVariants::LogoFallback10_56 : StepVariants::Logo;
-    const StepOutcome outcome = co_await retryPrivilegedStep(*session.AuthorizationShell1(), variant, plan);
+    const StepOutcome outcome = co_await JobSteps::keptStep(session, variant, plan, true);
     result = outcome == StepOutcome::Skipped ? JobOutcome::of(JobOutcome::Kind::NotPrepared, JobSteps::kGone)
                                              : JobSteps::outcomeOf(outcome);
     if (outcome == StepOutcome::CommandFailed) {

@@ -11,6 +11,7 @@
 #include "session/JobView.h"
 #include "session/VolumeSession.h"
 #include "store/BackupOrigin.h"
+#include "store/ReplacedHistory.h"
 
 #include <optional>
 
@@ -47,6 +48,44 @@ bool isUsableBackup(const VolumeSession& session, Branch branch, const FileHandl
     return JobSteps::isUsableBackup(backup, artFile ? JobSteps::BackupKind::ArtFile : JobSteps::BackupKind::Picture);
 }
 
+FileHandle backupOf(const ArtworkLocations& at, Branch branch)
+{
+    return branch == Branch::Image ? at.imageBackup() : at.logoBackup();
+}
+
+FileHandle systemFileOf(const ArtworkLocations& at, Branch branch)
+{
+    return branch == Branch::Image ? at.imageFile() : at.logoFile();
+}
+
+// The system file is still what the backup's build had: the backup's own bytes, or a picture
+// this program installed while that build ran, which an update would have replaced. Its backup
+// is then this system's original too, and nothing needs asking.
+bool unchangedSinceBackup(const VolumeSession& session, Branch branch, const BackupOrigin& origin)
+{
+    const ArtworkLocations at = session.locations();
+    const FileHandle current = systemFileOf(at, branch);
+    const QByteArray now = ReplacedHistory::digestOf(current);
+    if (now.isEmpty())
+        return false;
+    if (now == ReplacedHistory::digestOf(backupOf(at, branch)))
+        return true;
+    return ReplacedHistory(at).isOwnInstall(current.name(), now, origin.buildVersion);
+}
+
+QString otherBuildQuestion(const VolumeSession& session, Branch branch, const RestoreCheck& check)
+{
+    const QString what = branch == Branch::Image ? QStringLiteral("login image") : QStringLiteral("login logo");
+    const QString old = check.origin->buildVersion;
+    const FileHandle backup = backupOf(session.locations(), branch);
+    return QStringLiteral("The original %1 was backed up from build %2 of this system (Mac OS X %3). The volume now "
+                          "runs build %4 (Mac OS X %5), after a system update.\n\n"
+                          "Restore the backup of build %2? It puts that build's %1 back over the one in place now; "
+                          "the file replaced is kept in Sceneva's history first.\n\nThe backup: %6")
+        .arg(what, old, check.origin->productVersion, check.now.buildVersion, check.now.productVersion,
+             backup.isEmpty() ? QStringLiteral("missing") : backup.displayPath());
+}
+
 // The copy itself, or the message that there is nothing sound to copy; no password is asked
 // for a copy that could only fail or put a broken file in the system's place.
 QCoro::Task<StepOutcome> restoreStep(VolumeSession& session, Branch branch, StepVariant variant, const StepPlan& plan)
@@ -55,7 +94,7 @@ QCoro::Task<StepOutcome> restoreStep(VolumeSession& session, Branch branch, Step
         co_await platform().dialogs.messageBox(missingBackupMessage(branch, plan.source));
         co_return StepOutcome::Skipped;
     }
-    co_return co_await runPrivilegedStep(*session.AuthorizationShell1(), std::move(variant), plan);
+    co_return co_await JobSteps::keptStep(session, std::move(variant), plan, false);
 }
 
 // Timer1 back on, then the preview. In the body the art-file systems empty the staging folder
@@ -105,12 +144,26 @@ QCoro::Task<> restoreBody(VolumeSession& session, JobView& view, StepPlan& plan,
     if (branch == Branch::None)
         co_return;
     const ArtworkLocations at = session.locations();
-    // Another volume's or another build's backup would replace this system's own artwork.
-    if (const auto refusal = restoreRefusal(at.originRecord(), platform().system)) {
+    // Another volume's backup would replace this system's own artwork; another build's is put
+    // back only when the person chooses it.
+    const RestoreCheck check = checkRestore(at.originRecord(), platform().system);
+    if (check.kind == RestoreCheck::Kind::Refused) {
         result = JobOutcome::of(JobOutcome::Kind::NotPrepared, QStringLiteral("the backup belongs to another system"));
-        co_await platform().dialogs.messageBox(*refusal);
+        co_await platform().dialogs.messageBox(check.refusal);
         view.hideStatus();
         co_return;
+    }
+    if (check.kind == RestoreCheck::Kind::OtherBuild && !unchangedSinceBackup(session, branch, *check.origin)) {
+        const QString question = otherBuildQuestion(session, branch, check);
+        const QString accept = restoreOtherBuildAccept(check.origin->buildVersion);
+        const bool chosen = co_await platform().dialogs.confirm(question, accept);
+        if (!chosen) {
+            const QString why = QStringLiteral("the backup is of build %1, not %2")
+                                    .arg(check.origin->buildVersion, check.now.buildVersion);
+            result = JobOutcome::of(JobOutcome::Kind::Declined, why);
+            view.hideStatus();
+            co_return;
+        }
     }
     view.showStatus();
     if (branch == Branch::Image) {
@@ -155,7 +208,7 @@ QCoro::Task<> restoreFallback(VolumeSession& session, JobView& view, StepPlan& p
     if (!copy && !usable)
         co_await platform().dialogs.messageBox(missingBackupMessage(branch, plan.source));
     else if (copy != StepOutcome::Done && usable)
-        copy = co_await retryPrivilegedStep(*session.AuthorizationShell1(), variant, plan);
+        copy = co_await JobSteps::keptStep(session, variant, plan, true);
     result = copyOutcome(copy);
     if (copy == StepOutcome::CommandFailed) {
         JobSteps::keepViewAfterFailedCommand(session, view, variant);
@@ -171,6 +224,11 @@ QCoro::Task<> restoreFallback(VolumeSession& session, JobView& view, StepPlan& p
 }
 
 } // namespace
+
+QString restoreOtherBuildAccept(const QString& build)
+{
+    return QStringLiteral("Restore %1 Backup").arg(build);
+}
 
 QCoro::Task<JobOutcome> ReSetTh(VolumeSession& session, JobView& view)
 {

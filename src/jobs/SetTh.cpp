@@ -6,6 +6,7 @@
 #include "app/ArtworkLocations.h"
 #include "app/SystemCode.h"
 #include "artwork/ArtFileBridge.h"
+#include "artwork/CurrentArtworkPreview.h"
 #include "artwork/ScreenFitting.h"
 #include "platform/ArtFileCheck.h"
 #include "platform/Dialogs.h"
@@ -153,7 +154,7 @@ QCoro::Task<StepOutcome> artFileBranch(VolumeSession& session, StepPlan& plan)
     const QString cause = packFailure.isEmpty() ? QStringLiteral("The repacked art file does not hold the new picture whole.") : packFailure;
     if (co_await confirmStaged(plan, repackedWhole, cause) == Prepared::Stopped)
         co_return StepOutcome::Skipped;
-    co_return co_await runPrivilegedStep(*session.AuthorizationShell1(), StepVariants::ArtFileImage, plan);
+    co_return co_await JobSteps::keptStep(session, StepVariants::ArtFileImage, plan, false);
 }
 
 QCoro::Task<StepOutcome> textureBranch(VolumeSession& session, StepPlan& plan)
@@ -175,7 +176,7 @@ QCoro::Task<StepOutcome> textureBranch(VolumeSession& session, StepPlan& plan)
     const bool textureWhole = JobSteps::isStagedPicture(plan.source, PictureFormat::Png, screen);
     if (co_await confirmStaged(plan, textureWhole) == Prepared::Stopped)
         co_return StepOutcome::Skipped;
-    co_return co_await runPrivilegedStep(*session.AuthorizationShell1(), StepVariants::PlainImage, plan);
+    co_return co_await JobSteps::keptStep(session, StepVariants::PlainImage, plan, false);
 }
 
 // 10.5 and 10.6 take the dropped file's own bytes, whatever its format, under the system name.
@@ -210,7 +211,25 @@ QCoro::Task<StepOutcome> jpegBranch(VolumeSession& session, StepPlan& plan, cons
     const bool copyWhole = JobSteps::isStagedPicture(plan.source, std::nullopt, std::nullopt);
     if (co_await confirmStaged(plan, copyWhole) == Prepared::Stopped)
         co_return StepOutcome::Skipped;
-    co_return co_await runPrivilegedStep(*session.AuthorizationShell1(), StepVariants::PlainImage, plan);
+    co_return co_await JobSteps::keptStep(session, StepVariants::PlainImage, plan, false);
+}
+
+// A failed install left the system's art file as it was, so the staging folder must hold its
+// entries again, not the fitted ones: the "Current" preview and the next install read them. The
+// preview itself already shows that art file and is left as it is.
+QCoro::Task<> unpackAgainAfterFailure(VolumeSession& session)
+{
+    const ArtworkLocations at = session.locations();
+    if (!at.usesArtFile())
+        co_return;
+    const FileHandle staging = at.desktopTemp();
+    co_await session.SubfolderDeleteLoop(staging);
+    try {
+        co_await CurrentArtworkPreview::currentImage(at);
+    } catch (const MissingObject&) {
+        // Without its entries the next install's fitting finds nothing to write into, and says
+        // that it could not prepare the picture; nothing wrong is ever installed.
+    }
 }
 
 // False when the preview ended the program.
@@ -259,6 +278,7 @@ QCoro::Task<> imageBody(VolumeSession& session, JobView& view, StepPlan& plan, J
     // Skipped here means a branch stopped before its step and said why.
     result = branchOutcome(outcome, ready && outcome != StepOutcome::Skipped);
     if (outcome == StepOutcome::CommandFailed) {
+        co_await unpackAgainAfterFailure(session);
         JobSteps::keepViewAfterFailedCommand(session, view, StepVariants::PlainImage);
         co_return;
     }
@@ -270,10 +290,11 @@ QCoro::Task<> imageBody(VolumeSession& session, JobView& view, StepPlan& plan, J
 QCoro::Task<> imageFallback(VolumeSession& session, JobView& view, StepPlan& plan, JobOutcome& result)
 {
     // Awaited apart from the test: GCC 12 mishandles a co_await inside a condition.
-    const StepOutcome outcome = co_await retryPrivilegedStep(*session.AuthorizationShell1(), StepVariants::PlainImage, plan);
+    const StepOutcome outcome = co_await JobSteps::keptStep(session, StepVariants::PlainImage, plan, true);
     result = outcome == StepOutcome::Skipped ? JobOutcome::of(JobOutcome::Kind::NotPrepared, JobSteps::kGone)
                                              : JobSteps::outcomeOf(outcome);
     if (outcome == StepOutcome::CommandFailed) {
+        co_await unpackAgainAfterFailure(session);
         JobSteps::keepViewAfterFailedCommand(session, view, StepVariants::PlainImage);
         co_return;
     }

@@ -16,6 +16,7 @@
 #include "platform/WorkStages.h"
 #include "privileged/AuthorizationShell.h"
 #include "store/FirstRunBackup.h"
+#include "store/ReplacedHistory.h"
 #include "store/SubfolderDeleteLoop.h"
 
 using namespace std::chrono_literals;
@@ -59,6 +60,7 @@ QCoro::Task<bool> VolumeSession::open(JobView& view)
     const ArtworkLocations at(system, SysVer);
     FirstRunBackup backups(at);
     co_await backups.removeLeftovers();
+    ReplacedHistory(at).removeLeftovers();
     // The working folder is the only record that the backup was taken. (No switch: GCC 12 fails
     // with an internal error on awaits inside one.)
     const bool firstStart = !at.workingFolder().exists();

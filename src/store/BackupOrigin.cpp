@@ -62,24 +62,34 @@ bool BackupOrigin::write(const FileHandle& record, const QString& taken) const
     return record.writeWhole(toRecord(taken));
 }
 
-std::optional<QString> restoreRefusal(const FileHandle& record, SystemInfo& system)
+RestoreCheck checkRestore(const FileHandle& record, SystemInfo& system)
 {
-    const BackupOrigin now = BackupOrigin::current(system);
+    RestoreCheck check;
+    check.now = BackupOrigin::current(system);
     if (!resolvesAndExists(record)) {
         // Adopted again, as the start would have done, so the record is there from now on.
         if (!record.isEmpty())
-            now.write(record, QStringLiteral("adopted"));
-        return std::nullopt;
+            check.now.write(record, QStringLiteral("adopted"));
+        return check;
     }
-    const auto origin = BackupOrigin::read(record);
-    if (origin && origin->sameSystemAs(now))
-        return std::nullopt;
-    const QString from = origin ? origin->description()
-                                : QStringLiteral("unknown: its record cannot be read (%1)").arg(record.displayPath());
-    return QStringLiteral("The original artwork cannot be restored here: its backup was taken from another "
-                          "volume or another system build, and would replace this system's own artwork.\n\n"
-                          "The backup came from: %1\nFound now: %2\n\n"
-                          "Nothing was changed. If the artwork shown now is this system's own (after a system "
-                          "update it is), choose “Take Fresh Backup…” in the Sceneva menu to back it up.")
-        .arg(from, now.description());
+    check.origin = BackupOrigin::read(record);
+    if (check.origin && check.origin->sameSystemAs(check.now))
+        return check;
+    // The same volume after a system update: its backups are its own originals of an older
+    // build, which the person may choose to put back.
+    if (check.origin && check.origin->volumeKey == check.now.volumeKey && !check.now.buildVersion.isEmpty()) {
+        check.kind = RestoreCheck::Kind::OtherBuild;
+        return check;
+    }
+    check.kind = RestoreCheck::Kind::Refused;
+    const QString unreadable = QStringLiteral("unknown: its record cannot be read (%1)").arg(record.displayPath());
+    const QString from = check.origin ? check.origin->description() : unreadable;
+    check.refusal = QStringLiteral("The original artwork cannot be restored here: its backup was taken from another "
+                                   "volume, or its record cannot be read, and it would replace this system's own "
+                                   "artwork.\n\n"
+                                   "The backup came from: %1\nFound now: %2\n\n"
+                                   "Nothing was changed. If the artwork shown now is this system's own, choose "
+                                   "“Take Fresh Backup…” in the Sceneva menu to back it up.")
+                        .arg(from, check.now.description());
+    return check;
 }

@@ -32,7 +32,16 @@ struct BackupOrigin {
     bool write(const FileHandle& record, const QString& taken) const;
 };
 
-// Why a restore from a working folder whose record is record must not run on the system found
-// now; empty when it may. A missing record makes the folder this volume's own: it comes from a
-// build of the program that kept none, and is adopted by the volume it is opened on.
-std::optional<QString> restoreRefusal(const FileHandle& record, SystemInfo& system);
+// What a restore may do with the backups of a working folder on the system found now.
+struct RestoreCheck {
+    enum class Kind {
+        Allowed,    // this system's own backups, or a folder from a build that kept no record
+        OtherBuild, // this volume's backups, taken from another build of its system: asked first
+        Refused,    // another volume's backups, or a record that cannot be read
+    };
+    Kind kind = Kind::Allowed;
+    QString refusal;
+    std::optional<BackupOrigin> origin;
+    BackupOrigin now;
+};
+RestoreCheck checkRestore(const FileHandle& record, SystemInfo& system);

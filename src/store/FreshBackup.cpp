@@ -3,7 +3,10 @@
 #include "FirstRunBackup.h"
 #include "SubfolderDeleteLoop.h"
 #include "app/ArtworkLocations.h"
+#include "ReplacedHistory.h"
 #include "platform/ItemExists.h"
+#include "platform/Platform.h"
+#include "platform/SystemInfo.h"
 
 namespace {
 
@@ -23,6 +26,27 @@ QString FreshBackup::asideName(const QDateTime& when, int attempt)
     return attempt <= 1 ? dated : dated + u'-' + QString::number(attempt);
 }
 
+FileHandle FreshBackup::originalFor(const FileHandle& systemFile) const
+{
+    const ReplacedHistory history(m_locations);
+    const QByteArray now = ReplacedHistory::digestOf(systemFile);
+    if (now.isEmpty() || !history.isOwnInstall(systemFile.name(), now))
+        return {};
+    const auto release = platform().system.systemRelease();
+    const QString build = release ? release->buildVersion : QString();
+    // The newest bytes this build had that were not an install of the program's own.
+    const std::vector<ReplacedHistory::Entry> entries = history.entries();
+    for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
+        const bool sameFile = it->copy.name() == systemFile.name();
+        if (sameFile && it->build == build && !history.isOwnInstall(it->copy.name(), it->sha256))
+            return it->copy;
+    }
+    const bool image = systemFile == m_locations.imageFile();
+    const FileHandle earlier = image ? m_locations.desktopApple() : m_locations.logoApple();
+    const FileHandle backup = earlier.isEmpty() ? FileHandle() : earlier.child(systemFile.name());
+    return resolvesAndExists(backup) ? backup : FileHandle();
+}
+
 QCoro::Task<std::optional<FileHandle>> FreshBackup::take(QDateTime now)
 {
     FirstRunBackup backup(m_locations);
@@ -30,6 +54,17 @@ QCoro::Task<std::optional<FileHandle>> FreshBackup::take(QDateTime now)
     if (fresh.exists())
         co_await removeWithContent(fresh);
     co_await backup.buildWorkingFolder(fresh, QStringLiteral("fresh backup"));
+    // A system file that holds a picture this program installed is no original: its backup is
+    // what that install replaced, as the history kept it, or else the earlier backup.
+    const std::pair<FileHandle, QString> files[] = {{m_locations.imageFile(), WorkingNames::DesktopApple},
+                                                    {m_locations.logoFile(), WorkingNames::LogoApple}};
+    for (const auto& file : files) {
+        const FileHandle original = originalFor(file.first);
+        if (!original.isEmpty() && !original.copyInto(fresh.child(file.second))) {
+            co_await removeWithContent(fresh);
+            co_return std::nullopt;
+        }
+    }
     if (!backup.isWhole(fresh)) {
         co_await removeWithContent(fresh);
         co_return std::nullopt;

@@ -11,7 +11,8 @@ class ArtworkLocations;
 // A new backup of the artwork the system shows now, for when the first one no longer belongs to
 // it (after a system update the current artwork is the new system's own). The new working folder
 // is built whole beside the old one; then the old one, with every backup in it, is set aside
-// under a dated name, and the new one takes its place. Nothing is ever deleted but the old
+// under a dated name, and the new one takes its place. A system file that holds a picture the
+// program installed is not taken as an original. Nothing is ever deleted but the old
 // folder's staging scratch.
 class FreshBackup {
 public:
@@ -26,5 +27,9 @@ public:
     static QString asideName(const QDateTime& when, int attempt);
 
 private:
+    // What to back up in place of a system file that holds one of the program's own installs;
+    // empty when the file is the system's own.
+    FileHandle originalFor(const FileHandle& systemFile) const;
+
     const ArtworkLocations& m_locations;
 };

@@ -158,20 +158,30 @@ MainWin::~MainWin()
     }
 }
 
-MainWin::Running::Running(MainWin* window)
+MainWin::Running::Running(MainWin* window, bool reading)
     : m_window(window)
+    , m_reading(reading)
 {
     ++m_window->m_running;
+    if (m_reading)
+        ++m_window->m_reading;
 }
 
 MainWin::Running::~Running()
 {
+    if (m_reading)
+        --m_window->m_reading;
     m_window->sequenceEnded();
 }
 
 void MainWin::sequenceEnded()
 {
     if (--m_running > 0)
+        return;
+    std::optional<SessionJob> waiting = std::move(m_waitingJob);
+    m_waitingJob.reset();
+    // Started before idle is told: the window is not idle while the clicked job runs.
+    if (waiting && !m_closing && startJob(std::move(*waiting)))
         return;
     refreshLoginWindowPreview();
     emit idle();
@@ -326,7 +336,17 @@ bool MainWin::startJob(SessionJob job)
 {
     // The buttons keep the states the window's rules give them (TabMenu_Change enables
     // SetButton by its own test), so the start itself refuses.
-    if (m_running > 0 || m_closing)
+    if (m_closing)
+        return false;
+    // Only drops being read: the click waits for them, and the wheel says that it was taken.
+    if (m_running > 0 && m_running == m_reading) {
+        if (m_waitingJob)
+            return false;
+        m_waitingJob = std::move(job);
+        m_PWheel->show();
+        return true;
+    }
+    if (m_running > 0)
         return false;
     m_PWheel->show();
     runJob(std::move(job));
@@ -425,7 +445,7 @@ void endLoading(MainWin& window)
 
 QCoro::Task<> MainWin::IWNew_DropObject(FileHandle item)
 {
-    const Running running(this);
+    const Running running(this, true);
     const quint64 drop = ++m_imageDrops;
     showLoading(*this);
     Pfad = item;
@@ -452,7 +472,7 @@ QCoro::Task<> MainWin::IWNew_DropObject(FileHandle item)
 
 QCoro::Task<> MainWin::RoundRectangle2_DropObject(FileHandle item)
 {
-    const Running running(this);
+    const Running running(this, true);
     const quint64 drop = ++m_logoDrops;
     showLoading(*this);
     startModuleLoad();

@@ -12,6 +12,7 @@
 #include <QMainWindow>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class AuthorizationShell;
 class RepeatingTimer;
@@ -102,7 +103,9 @@ public:
 
     // Shows PWheel and starts job, which runs until its end with nothing else holding it. Refused
     // (false) while any sequence runs: two jobs would share the channel, Timer1 and the working
-    // folder, and the open and close sequences own the working folder while they run.
+    // folder, and the open and close sequences own the working folder while they run. While only
+    // drops are being read, the job waits for them, with PWheel shown, and then runs: a click
+    // that came during a read is never lost.
     bool startJob(SessionJob job);
     bool startJob(Job job);
     // No open sequence, job, close sequence or output message is running.
@@ -144,7 +147,8 @@ private:
     // Counts one running sequence for as long as it lives; the count's return to zero emits idle.
     class Running {
     public:
-        explicit Running(MainWin* window);
+        // A drop's read counts apart too: a job clicked during it waits for it.
+        explicit Running(MainWin* window, bool reading = false);
         Running(Running&&) = delete;
         ~Running();
         Running(const Running&) = delete;
@@ -153,6 +157,7 @@ private:
 
     private:
         MainWin* m_window;
+        bool m_reading;
     };
 
     MainWin();
@@ -194,5 +199,8 @@ private:
 
     // The open sequence counts from the window's creation, before its queued start.
     int m_running = 1;
+    int m_reading = 0;
+    // The job clicked while drops were read, started when the last of them ends.
+    std::optional<SessionJob> m_waitingJob;
     bool m_closing = false;
 };

@@ -9,6 +9,7 @@
 #include "support/TestFiles.h"
 #include "support/TestMounts.h"
 #include "support/TestPlatform.h"
+#include "support/UriListDrop.h"
 #include "support/VersionScenes.h"
 #include "support/WindowIdle.h"
 
@@ -19,6 +20,7 @@
 #include "platform/HostVolumes.h"
 #include "platform/SystemVersion.h"
 #include "artwork/BuiltinPictures.h"
+#include "ui/ImageWell.h"
 #include "ui/MainWin.h"
 #include "ui/ProgressWheel.h"
 #include "ui/MenuBar1.h"
@@ -257,6 +259,31 @@ bool hasRed(const QImage& image)
         }
     }
     return false;
+}
+
+QImage filledImage(QSize size, Qt::GlobalColor colour)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(colour);
+    return image;
+}
+
+// Drops a picture file on the window's login-image target and waits for its read.
+bool dropImage(MainWin* window, const QString& path)
+{
+    const UriListDropResult result = dropUriList(window->IWNew(), fileUri(QFile::encodeName(path)) + "\r\n");
+    drainEvents();
+    return result.dropAccepted && waitUntilIdle(window, kJobLimitMs);
+}
+
+// The entries of the history beside the working folder that keep a file of this name.
+QStringList keptCopies(const QString& home, const QString& fileName)
+{
+    const QString history = home + QStringLiteral("/Library/com.dravik.sceneva.history");
+    QStringList copies;
+    for (const QString& entry : QDir(history).entryList({QStringLiteral("*-") + fileName}, QDir::Dirs, QDir::Name))
+        copies << history + u'/' + entry + u'/' + fileName;
+    return copies;
 }
 
 } // namespace
@@ -589,17 +616,18 @@ private slots:
         }
     }
 
-    // A backup from another volume (a home shared by --home) or another build (a system update)
-    // is never put back: the restore says where it came from and what is found now, before any
-    // password, and changes nothing. The fresh backup then takes the current artwork, keeping the
-    // old backups aside.
-    void aBackupOfAnotherVolumeOrBuildIsNeverRestored_data()
+    // A backup from another volume (a home shared by --home) is never put back: the restore says
+    // where it came from and what is found now, before any password, and changes nothing. One
+    // from another build (a system update) is put back only by choice: the image, which the
+    // update changed, asks, naming both builds; the logo, which it did not change, is restored
+    // as usual. The fresh backup then takes the current artwork, keeping the old backups aside.
+    void aBackupOfAnotherVolumeOrBuildIsNeverRestoredUnasked_data()
     {
         QTest::addColumn<bool>("sharedHome");
         QTest::newRow("shared home, another volume") << true;
         QTest::newRow("same volume, another build") << false;
     }
-    void aBackupOfAnotherVolumeOrBuildIsNeverRestored()
+    void aBackupOfAnotherVolumeOrBuildIsNeverRestoredUnasked()
     {
         QFETCH(bool, sharedHome);
         const Scene first(QStringLiteral("10.8"));
@@ -633,14 +661,25 @@ private slots:
             window->TabMenu()->setCurrentIndex(tab);
             QVERIFY(start.click(window, window->ResetButton()));
         }
-        QCOMPARE(start.test().dialogs.messages.size(), 2);
-        const QString message = start.test().dialogs.messages.first();
-        QCOMPARE(start.test().dialogs.messages.last(), message);
-        QVERIFY2(message.contains(QStringLiteral("The backup came from: “volume” (%1), %2").arg(pathKey(first.root()), oldRelease)),
-                 qPrintable(message));
-        QVERIFY2(message.contains(QStringLiteral("Found now: “volume” (%1), %2").arg(pathKey(root), releaseOf(root))),
-                 qPrintable(message));
-        QCOMPARE(start.privilegedStarts(), QStringList());
+        if (sharedHome) {
+            QCOMPARE(start.test().dialogs.messages.size(), 2);
+            const QString message = start.test().dialogs.messages.first();
+            QCOMPARE(start.test().dialogs.messages.last(), message);
+            QVERIFY2(message.contains(QStringLiteral("The backup came from: “volume” (%1), %2").arg(pathKey(first.root()), oldRelease)),
+                     qPrintable(message));
+            QVERIFY2(message.contains(QStringLiteral("Found now: “volume” (%1), %2").arg(pathKey(root), releaseOf(root))),
+                     qPrintable(message));
+            QCOMPARE(start.privilegedStarts(), QStringList());
+        } else {
+            QCOMPARE(start.test().dialogs.messages, QStringList());
+            QCOMPARE(start.test().dialogs.questions.size(), 1);
+            const QString question = start.test().dialogs.questions.first();
+            QVERIFY2(question.contains(QStringLiteral("12F99")) && question.contains(oldRelease.section(u'(', 1).chopped(1)),
+                     qPrintable(question));
+            // Only the logo's copy, of the bytes it has already.
+            QCOMPARE(start.privilegedStarts().size(), 1);
+            start.test().dialogs.questions.clear();
+        }
         QCOMPARE(digest(root), systemBefore);
         QVERIFY(window->PWheel()->isHidden());
 
@@ -678,6 +717,66 @@ private slots:
         QCOMPARE(bytesOf(root + u'/' + kArtFile), ownArt);
     }
 
+    // First start, a system update that brings its own art file, then an install: the update's
+    // art file is kept in the history before the install replaces it. A restore then asks, as
+    // the backup is the older build's: cancelled it changes nothing, chosen it gives back the
+    // older build's bytes. A fresh backup taken over the installed picture backs up the update's
+    // art file from the history, not the picture.
+    void anUpdateThenAnInstallKeepsTheUpdatesArtFile()
+    {
+        const Scene scene(QStringLiteral("10.8"));
+        QVERIFY(scene.isValid() && !otherArtFile().isEmpty());
+        const QString artFile = scene.root() + u'/' + kArtFile;
+        {
+            Start start(scene.root(), scene.home());
+            QVERIFY(start.start({}));
+        }
+        const QByteArray firstArt = bytesOf(artFile);
+        const QString firstBuild = releaseOf(scene.root()).section(u'(', 1).chopped(1);
+        QVERIFY(writeFile(artFile, otherArtFile()));
+        QVERIFY(updateBuild(scene.root(), QStringLiteral("12F99")));
+
+        Start start(scene.root(), scene.home());
+        MainWin* window = start.start({});
+        QVERIFY(window);
+        const QString picture = scene.scratch(QStringLiteral("new.jpg"));
+        QVERIFY(writeFile(picture, encodedImage(filledImage(QSize(800, 500), Qt::darkMagenta), "JPEG")));
+        QVERIFY(dropImage(window, picture));
+        QVERIFY(start.click(window, window->SetButton()));
+        QCOMPARE(start.test().dialogs.messages, QStringList());
+        const QByteArray installed = bytesOf(artFile);
+        QVERIFY(installed != otherArtFile() && installed != firstArt);
+        const QStringList kept = keptCopies(scene.home(), QStringLiteral("SArtFile.bin"));
+        QCOMPARE(kept.size(), 1);
+        QCOMPARE(bytesOf(kept.first()), otherArtFile());
+        QVERIFY(kept.first().contains(QStringLiteral("-12F99-")));
+
+        start.test().log.entries.clear();
+        start.test().dialogs.confirmAnswers = {false};
+        QVERIFY(start.click(window, window->ResetButton()));
+        QCOMPARE(start.test().dialogs.questions.size(), 1);
+        const QString question = start.test().dialogs.questions.first();
+        QVERIFY2(question.contains(firstBuild) && question.contains(QStringLiteral("12F99")), qPrintable(question));
+        QCOMPARE(start.privilegedStarts(), QStringList());
+        QCOMPARE(bytesOf(artFile), installed);
+        QVERIFY(window->PWheel()->isHidden());
+
+        start.test().dialogs.confirmAnswers = {true};
+        QVERIFY(start.click(window, window->ResetButton()));
+        QCOMPARE(start.privilegedStarts().size(), 1);
+        QCOMPARE(bytesOf(artFile), firstArt);
+        // The installed picture was kept too before the restore replaced it.
+        QCOMPARE(keptCopies(scene.home(), QStringLiteral("SArtFile.bin")).size(), 2);
+
+        // The picture installed again, then a fresh backup: the update's art file is the original.
+        QVERIFY(dropImage(window, picture));
+        QVERIFY(start.click(window, window->SetButton()));
+        QVERIFY(bytesOf(artFile) != firstArt && bytesOf(artFile) != otherArtFile());
+        start.test().dialogs.confirmAnswers = {true};
+        QVERIFY(start.freshBackup(window));
+        QCOMPARE(bytesOf(scene.working(QStringLiteral("DefaultDesktop__Apple/SArtFile.bin"))), otherArtFile());
+    }
+
     // A working folder from a build that kept no record becomes the volume's it is opened on:
     // its restore works there, and a build change later is caught.
     void aFolderWithoutARecordIsAdopted()
@@ -703,13 +802,18 @@ private slots:
             QCOMPARE(start.test().dialogs.messages, QStringList());
             QCOMPARE(start.privilegedStarts().size(), 1);
         }
+        // An update with a login image of its own: the restore asks before it puts the older
+        // build's back.
         QVERIFY(updateBuild(scene.root(), QStringLiteral("10K999")));
+        QVERIFY(writeFile(scene.root() + QStringLiteral("/System/Library/CoreServices/DefaultDesktop.jpg"),
+                          encodedImage(filledImage(QSize(64, 40), Qt::darkCyan), "JPEG")));
         Start start(scene.root(), scene.home());
         MainWin* window = start.start({});
         QVERIFY(window);
         QVERIFY(start.click(window, window->ResetButton()));
-        QCOMPARE(start.test().dialogs.messages.size(), 1);
-        QVERIFY(start.test().dialogs.messages.first().contains(u"10K999"));
+        QCOMPARE(start.test().dialogs.messages, QStringList());
+        QCOMPARE(start.test().dialogs.questions.size(), 1);
+        QVERIFY(start.test().dialogs.questions.first().contains(u"10K999"));
         QCOMPARE(start.privilegedStarts(), QStringList());
     }
 

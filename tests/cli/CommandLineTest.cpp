@@ -1,6 +1,7 @@
 // The command line, run as a script runs it: the installed executable with no display at all,
 // on demo volumes of every generation.
 
+#include "support/DemoVolume.h"
 #include "support/TestFiles.h"
 #include "support/TestMounts.h"
 #include "support/VersionScenes.h"
@@ -8,6 +9,7 @@
 #include "platform/HomeLock.h"
 
 #include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -82,6 +84,16 @@ bool backupMatches(const QJsonObject& status, const char* what)
 {
     return status.value(QStringLiteral("backups")).toObject().value(QLatin1String(what)).toObject()
         .value(QStringLiteral("matchesCurrent")).toBool();
+}
+
+// Sets one key of a backup record, as another volume's or another build's record has it.
+bool rewriteRecord(const QString& record, const QString& key, const QString& value)
+{
+    QString text = QString::fromUtf8(bytesOf(record));
+    const QRegularExpression field(QStringLiteral("(<key>%1</key>\\s*<string>)[^<]*").arg(key));
+    if (!text.contains(field))
+        return false;
+    return writeFile(record, text.replace(field, QStringLiteral("\\1") + value).toUtf8());
 }
 
 } // namespace
@@ -222,11 +234,8 @@ private slots:
             arguments[arguments.indexOf(QStringLiteral("none"))] = QStringLiteral("pkexec");
         } else if (kind == u"foreign backup") {
             const QString record = scene.home() + QStringLiteral("/Library/com.dravik.sceneva/BackupOrigin.plist");
-            // The backups now say they came from another build of the system.
-            QString text = QString::fromUtf8(bytesOf(record));
-            static const QRegularExpression build(QStringLiteral("(<key>ProductBuildVersion</key>\\s*<string>)[^<]*"));
-            QVERIFY(text.contains(build));
-            QVERIFY(writeFile(record, text.replace(build, QStringLiteral("\\1" "9Z999")).toUtf8()));
+            // The backups now say they came from another volume.
+            QVERIFY(rewriteRecord(record, QStringLiteral("VolumeKey"), QStringLiteral("uuid-another-volume")));
             arguments = on(scene, {"restore", "image"});
         } else if (kind == u"locked") {
             lock.emplace();
@@ -250,6 +259,45 @@ private slots:
         QVERIFY2(ran.err.contains(says.toUtf8()), ran.err.constData());
         QCOMPARE(digest(scene.root()), before);
         QCOMPARE(digest(scene.home() + QStringLiteral("/Library/com.dravik.sceneva/DefaultDesktop__Apple")), backups);
+    }
+
+    // After a system update the image's backup is the older build's: a restore without --from
+    // declines, naming both builds, and changes nothing; with the older build named it puts that
+    // backup back, and the art file it replaced is kept in the history first.
+    void aRestoreAfterAnUpdateRunsOnlyFromTheBuildNamed()
+    {
+        Scene scene(QStringLiteral("10.8"));
+        QVERIFY(scene.isValid());
+        QCOMPARE(run(on(scene, {"status"})).status, 0);
+        QVERIFY(run(on(scene, {"restore", "logo"})).status == 0);
+        const QString record = scene.home() + QStringLiteral("/Library/com.dravik.sceneva/BackupOrigin.plist");
+        QVERIFY(rewriteRecord(record, QStringLiteral("ProductBuildVersion"), QStringLiteral("9Z999")));
+        const QString artFile = scene.system(scene.generation().image);
+        const QByteArray backup = bytesOf(scene.imageBackup());
+        // The art file the update put in place: another 10.8 system's.
+        const DemoVolume update(QStringLiteral("10.8.4"));
+        QVERIFY(update.isValid());
+        const QByteArray updated = bytesOf(update.root() + u'/' + kArtFile);
+        QVERIFY(!updated.isEmpty() && updated != backup);
+        QVERIFY(writeFile(artFile, updated));
+
+        const Ran declined = run(on(scene, {"restore", "image"}));
+        QVERIFY2(declined.status == 3, (QByteArray::number(declined.status) + " " + declined.err).constData());
+        QVERIFY2(declined.err.contains("9Z999"), declined.err.constData());
+        QCOMPARE(bytesOf(artFile), updated);
+        const Ran otherBuild = run(on(scene, {"restore", "image", "--from", "1A1"}));
+        QCOMPARE(otherBuild.status, 3);
+        QCOMPARE(bytesOf(artFile), updated);
+
+        const Ran restored = run(on(scene, {"restore", "image", "--from", "9Z999"}));
+        QVERIFY2(restored.status == 0, (QByteArray::number(restored.status) + " " + restored.err).constData());
+        QCOMPARE(bytesOf(artFile), backup);
+        const QString history = scene.home() + QStringLiteral("/Library/com.dravik.sceneva.history");
+        const QStringList kept = QDir(history).entryList({QStringLiteral("*-SArtFile.bin")}, QDir::Dirs);
+        QCOMPARE(kept.size(), 1);
+        QCOMPARE(bytesOf(history + u'/' + kept.first() + QStringLiteral("/SArtFile.bin")), updated);
+        QCOMPARE(run(on(scene, {"restore", "logo", "--from", "9Z999"})).status, 0);
+        QCOMPARE(run(on(scene, {"status", "--from", "9Z999"})).status, 2);
     }
 
     void volumesAndStatusRead()

@@ -30,7 +30,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <atomic>
 #include <cstring>
+#include <thread>
 #include <filesystem>
 #include <fstream>
 #include <sys/mount.h>
@@ -332,6 +334,70 @@ private:
     CountingCodec m_counting;
 };
 
+// The real codec, whose reads wait until the test lets them go, so that a drop can be caught
+// while its picture is read. Flags, not a lock: once a read has left its wait it no longer
+// touches this object, which may then go.
+class HoldingCodec : public PictureCodec {
+public:
+    explicit HoldingCodec(const PictureCodec& real) : m_real(real) {}
+    void initialise() const override { m_real.initialise(); }
+    void warmUp() const override { m_real.warmUp(); }
+    OpenedPicture open(int fd, const DrawPlan& plan, const PhotoshopDecoder* photoshop) const override
+    {
+        const PictureCodec& real = m_real;
+        hold();
+        return real.open(fd, plan, photoshop);
+    }
+    QImage drawDecoded(DecodedRows rows, QSize decoded, QSize fullSize,
+                       const std::optional<ScaledDraw>& draw) const override
+    {
+        const PictureCodec& real = m_real;
+        hold();
+        return real.drawDecoded(std::move(rows), decoded, fullSize, draw);
+    }
+    bool savePng(const QImage& image, int fd) const override { return m_real.savePng(image, fd); }
+
+    bool isReading() const { return m_reading; }
+    bool isHolding() const { return m_holding; }
+    void release() const { m_released = true; }
+
+private:
+    void hold() const
+    {
+        m_holding = true;
+        m_reading = true;
+        while (!m_released)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        m_holding = false;
+    }
+
+    const PictureCodec& m_real;
+    mutable std::atomic<bool> m_reading = false;
+    mutable std::atomic<bool> m_holding = false;
+    mutable std::atomic<bool> m_released = false;
+};
+
+// Puts a holding codec in place of the linked one for as long as it lives; its reads are let go
+// at the end at the latest, and it goes only once none is held.
+class HeldReads {
+public:
+    explicit HeldReads(const PictureCodec* real) : m_real(real), m_holding(*real) { PictureModule::link(&m_holding); }
+    ~HeldReads()
+    {
+        m_holding.release();
+        PictureModule::link(m_real);
+        // A let-go read leaves its wait within a millisecond; no event needs to run for it.
+        while (m_holding.isHolding())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    bool isReading() const { return m_holding.isReading(); }
+    void release() const { m_holding.release(); }
+
+private:
+    const PictureCodec* m_real;
+    HoldingCodec m_holding;
+};
+
 } // namespace
 
 class SetThTest : public QObject {
@@ -577,6 +643,9 @@ private slots:
         const DroppedOnTab drop = dropOnTab(world, tab);
         QVERIFY(!drop.path.isEmpty());
         const Picture shown = tab == 0 ? window.IWNew()->picture() : window.LogoNew()->backdrop();
+        // The art file's entries as unpacked at the start, which the preview and the next install read.
+        const QString unpacked = world.scene().working(QStringLiteral("DefaultDesktop__Temp/files"));
+        const QStringList entriesBefore = digest(unpacked);
         FullFolder full(world.scene().root());
         if (!full.isValid())
             QSKIP(full.reason().constData());
@@ -597,6 +666,86 @@ private slots:
         QVERIFY(shown != BuiltinPictures::NoIMG() && shown != BuiltinPictures::NoLG());
         // Nothing half-written was left in the system's folder.
         QCOMPARE(QDir(folderOf(drop.system)).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral(".sceneva-")), QStringList());
+        QCOMPARE(digest(unpacked), entriesBefore);
+    }
+
+    // The system file holds bytes the working folder does not keep (an update's, say), and the
+    // history cannot be written: the job says so, asks for no password and replaces nothing.
+    void aReplaceWhoseBytesCannotBeKeptNeverRuns_data()
+    {
+        addVersionColumn();
+        QTest::addColumn<int>("tab");
+        QTest::newRow("10.6 image") << QStringLiteral("10.6") << 0;
+        QTest::newRow("10.7 image") << QStringLiteral("10.7") << 0;
+        QTest::newRow("10.5 logo") << QStringLiteral("10.5") << 1;
+        QTest::newRow("10.8 logo") << QStringLiteral("10.8") << 1;
+    }
+    void aReplaceWhoseBytesCannotBeKeptNeverRuns()
+    {
+        QFETCH(QString, version);
+        QFETCH(int, tab);
+        JobWorld world(version);
+        QVERIFY(world.isValid());
+        MainWin& window = world.window();
+        const QString system = world.systemFile(tab);
+        const QByteArray changed = encodedImage(gradient(tab == 0 ? QSize(320, 200) : QSize(40, 30), false), "PNG");
+        QVERIFY(writeFile(system, changed));
+        const QString history = world.scene().home() + QStringLiteral("/Library/com.dravik.sceneva.history");
+        QVERIFY(writeFile(history, "in the history's place"));
+        world.showTab(tab);
+        QVERIFY(!dropNewPicture(world, tab, newPictureFor(tab)).isEmpty());
+        world.clearLog();
+
+        QVERIFY(world.click(window.SetButton()));
+        QCOMPARE(world.platform().authorization.calls.size(), 0);
+        QCOMPARE(world.platform().dialogs.messages.size(), 1);
+        QVERIFY2(world.platform().dialogs.messages.first().contains(QStringLiteral("could not be kept")),
+                 qPrintable(world.platform().dialogs.messages.first()));
+        QCOMPARE(bytesOf(system), changed);
+        QCOMPARE(bytesOf(history), QByteArray("in the history's place"));
+        QVERIFY(!window.PWheel()->isVisible());
+    }
+
+    // A click on SetButton while a second drop is still being read waits for the read, with
+    // the wheel shown, and then installs the picture that drop gave.
+    void aClickDuringADropsReadRunsAfterIt()
+    {
+        JobWorld world(QStringLiteral("10.6"));
+        QVERIFY(world.isValid());
+        MainWin& window = world.window();
+        QVERIFY(!dropLoginImage(world, QStringLiteral("first.jpg")).isEmpty());
+        const QByteArray second = encodedImage(gradient(QSize(640, 480), false), "JPEG");
+        const QString secondPath = world.scene().scratch(QStringLiteral("second.jpg"));
+        QVERIFY(writeFile(secondPath, second));
+        world.clearLog();
+        // What the window showed during the read is looked at once the read and the job have
+        // ended: the window must never go while a read runs.
+        bool reading = false;
+        bool enabled = false;
+        bool wheelShown = false;
+        qsizetype startsDuringRead = -1;
+        {
+            HeldReads held(PictureModule::codec());
+            const UriListDropResult dropped = dropUriList(window.IWNew(), fileUri(QFile::encodeName(secondPath)) + "\r\n");
+            // The read runs on a worker once the drop's handler has started it.
+            QTest::qWaitFor([&held] { return held.isReading(); }, 20000);
+            reading = dropped.dropAccepted && held.isReading();
+            enabled = window.SetButton()->isEnabled();
+            QTest::mouseClick(window.SetButton(), Qt::LeftButton);
+            drainEvents();
+            wheelShown = window.PWheel()->isVisible();
+            startsDuringRead = world.platform().authorization.calls.size();
+            held.release();
+        }
+        QVERIFY(waitUntilIdle(&window, 20000));
+        QVERIFY(reading);
+        QVERIFY(enabled);
+        QVERIFY(wheelShown);
+        QCOMPARE(startsDuringRead, qsizetype(0));
+        QCOMPARE(world.platform().dialogs.messages, QStringList());
+        QCOMPARE(world.platform().authorization.calls.size(), 1);
+        QCOMPARE(bytesOf(world.systemFile(0)), second);
+        QVERIFY(!window.PWheel()->isVisible());
     }
 
     // On 10.5 and 10.6 the dropped file is first copied into the working folder, and every logo

@@ -22,7 +22,10 @@ vips::VImage photo(int width, int height)
     const vips::VImage xy = vips::VImage::xyz(width, height);
     const vips::VImage x = xy.extract_band(0);
     const vips::VImage y = xy.extract_band(1);
-    const vips::VImage noise = vips::VImage::gaussnoise(width, height, vips::VImage::option()->set("sigma", 12.0)->set("mean", 0.0));
+    // Seeded, so that every run damages the same bytes: with fresh noise each time, the damaged
+    // scan of "corrupt scan data" now and then became one that neither reader decodes.
+    const vips::VImage noise = vips::VImage::gaussnoise(
+        width, height, vips::VImage::option()->set("sigma", 12.0)->set("mean", 0.0)->set("seed", 20261214));
     const vips::VImage rgb = (x * (255.0 / width) + noise).bandjoin(y * (255.0 / height) - noise).bandjoin(((x + y) % 64) * 4);
     return rgb.cast(VIPS_FORMAT_UCHAR).copy(vips::VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB));
 }
