@@ -2,6 +2,7 @@
 
 #include "CliArguments.h"
 #include "ExitStatus.h"
+#include "Terminal.h"
 #include "TerminalDesktop.h"
 #include "TerminalDialogs.h"
 #include "TerminalView.h"
@@ -40,6 +41,9 @@ namespace fs = std::filesystem;
 
 namespace CommandLine {
 namespace {
+
+using Terminal::pathText;
+using Terminal::say;
 
 const char kHelp[] = R"(Usage: sceneva [OPTIONS]                 open the window
        sceneva [OPTIONS] COMMAND [ARGS]   work without a display
@@ -89,12 +93,6 @@ QString versionText()
     return QStringLiteral("Sceneva %1.%2.%3").arg(SCENEVA_VERSION_MAJOR).arg(SCENEVA_VERSION_MINOR).arg(SCENEVA_VERSION_PATCH);
 }
 
-void say(const QString& text)
-{
-    std::fprintf(stderr, "sceneva: %s\n", qUtf8Printable(text));
-    std::fflush(stderr);
-}
-
 int usage(const QString& text)
 {
     say(text);
@@ -111,11 +109,6 @@ void print(const QString& text)
 void printJson(const QJsonDocument& document)
 {
     print(QString::fromUtf8(document.toJson(QJsonDocument::Indented)));
-}
-
-QString pathText(const fs::path& path)
-{
-    return QString::fromLocal8Bit(path.native().c_str());
 }
 
 // A file named on the command line, as the window takes a dropped one.

@@ -1,33 +1,23 @@
 #include "TerminalView.h"
 
-#include <cstdio>
-
-namespace {
-
-void progress(const char* line)
-{
-    std::fprintf(stderr, "sceneva: %s\n", line);
-    std::fflush(stderr);
-}
-
-} // namespace
+#include "Terminal.h"
 
 void TerminalView::showStatus()
 {
-    progress(m_page == 0 ? "changing the login image ..." : "changing the login logo ...");
+    Terminal::say(QLatin1String(m_page == 0 ? "changing the login image ..." : "changing the login logo ..."));
 }
 
 void TerminalView::hideStatus()
 {
-    progress("finished");
+    Terminal::say(QLatin1String("finished"));
 }
 
 void TerminalView::showCurrentImage(const Picture& preview)
 {
-    progress(preview ? "read the current login image" : "the current login image cannot be read");
+    Terminal::say(QLatin1String(preview ? "read the current login image" : "the current login image cannot be read"));
 }
 
 void TerminalView::showCurrentLogo(const Picture& backdrop)
 {
-    progress(backdrop ? "read the current login logo" : "the current login logo cannot be read");
+    Terminal::say(QLatin1String(backdrop ? "read the current login logo" : "the current login logo cannot be read"));
 }

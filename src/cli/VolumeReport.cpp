@@ -1,5 +1,7 @@
 #include "VolumeReport.h"
 
+#include "Terminal.h"
+
 #include "app/ArtworkLocations.h"
 #include "platform/FileHandle.h"
 #include "platform/Platform.h"
@@ -17,10 +19,7 @@ namespace fs = std::filesystem;
 namespace VolumeReport {
 namespace {
 
-QString pathText(const fs::path& path)
-{
-    return QString::fromLocal8Bit(path.native().c_str());
-}
+using Terminal::pathText;
 
 QJsonObject originObject(const BackupOrigin& origin)
 {

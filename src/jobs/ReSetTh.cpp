@@ -127,12 +127,14 @@ void logoClosing(VolumeSession& session, JobView& view, const StepVariant& varia
     view.hideStatus();
 }
 
-// The job's outcome from its copy, if one ran: a backup that was not fit to copy was reported
-// and nothing ran.
+// The job's outcome from its copy, if one ran. A copy skipped had a backup unfit to copy, or a
+// system file that could not be kept first; the message shown said which.
 JobOutcome copyOutcome(const std::optional<StepOutcome>& copy)
 {
     if (!copy || *copy == StepOutcome::Skipped)
-        return JobOutcome::of(JobOutcome::Kind::NotPrepared, QStringLiteral("the backup is missing or damaged"));
+        return JobOutcome::of(JobOutcome::Kind::NotPrepared,
+                              QStringLiteral("nothing was copied: the backup is missing or damaged, or ")
+                                  + JobSteps::kNotKept);
     return JobSteps::outcomeOf(*copy);
 }
 
