@@ -70,7 +70,7 @@ QString FirstRunBackup::takeOverFailureProblem()
 QString FirstRunBackup::adoptionFailureProblem(const BackupSearch::Found& found)
 {
     return QStringLiteral("The backup found at “%1” could not be copied into the working folder: %2.\n\n"
-                          "No backup was taken; the next start asks again.")
+                          "Nothing was adopted, and the working folder is as it was.")
         .arg(found.folder.displayPath(), QString::fromLocal8Bit(std::strerror(errno)));
 }
 
