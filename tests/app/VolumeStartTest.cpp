@@ -855,6 +855,7 @@ private slots:
         QTest::newRow("refused") << QStringLiteral("10.8") << QStringLiteral("whole") << false << true;
         QTest::newRow("earlier version's image") << QStringLiteral("10.6") << QStringLiteral("earlier version") << true << true;
         QTest::newRow("another build's") << QStringLiteral("10.8") << QStringLiteral("another build") << true << false;
+        QTest::newRow("another volume's") << QStringLiteral("10.8") << QStringLiteral("another volume") << true << false;
         QTest::newRow("a link out of the volume") << QStringLiteral("10.8") << QStringLiteral("link out") << true << false;
         QTest::newRow("a link to the system's file") << QStringLiteral("10.8") << QStringLiteral("link in") << true << false;
         QTest::newRow("an oversized file") << QStringLiteral("10.8") << QStringLiteral("oversized") << true << false;
@@ -885,6 +886,11 @@ private slots:
             QVERIFY(writeFile(folder + QStringLiteral("/DefaultLogo__Apple/") + fileName(generation.logo), originalLogo));
         if (found == u"another build")
             QVERIFY(writeFile(folder + QStringLiteral("/BackupOrigin.plist"), recordOf(scene.root(), QStringLiteral("9Z999"))));
+        if (found == u"another volume") {
+            QByteArray record = recordOf(scene.root(), releaseOf(scene.root()).section(u'(', 1).chopped(1));
+            record.replace(pathKey(scene.root()).toUtf8(), "uuid-another-volume").replace("<string>volume</string>", "<string>Other</string>");
+            QVERIFY(writeFile(folder + QStringLiteral("/BackupOrigin.plist"), record));
+        }
         if (found == u"link out") {
             // A whole art file, but outside the volume: resolved inside it, the link leads nowhere.
             const QString outside = scene.scratch(QStringLiteral("outside/SArtFile.bin"));
