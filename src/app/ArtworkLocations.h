@@ -14,6 +14,8 @@ inline const QString Folder = QStringLiteral("com.dravik.sceneva");
 inline const QString BuildingFolder = QStringLiteral(".com.dravik.sceneva-first-start");
 // A fresh backup's working folder while it is built, next to the one it replaces.
 inline const QString FreshFolder = QStringLiteral(".com.dravik.sceneva-fresh-backup");
+// A backup found elsewhere, copied here to be checked before it is offered and adopted.
+inline const QString FoundFolder = QStringLiteral(".com.dravik.sceneva-found");
 // Where the backups came from: the volume and the system's release.
 inline const QString OriginRecord = QStringLiteral("BackupOrigin.plist");
 // Beside the working folder: the bytes of every system file replaced, and the installs' record.

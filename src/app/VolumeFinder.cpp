@@ -68,7 +68,9 @@ std::optional<VolumeCandidate> probe(const fs::path& root, Volumes& volumes)
     const auto release = system.systemRelease();
     if (!release || !VersionGate::classify(system) || !VersionGate::defaultPicturePresent(system))
         return std::nullopt;
-    return VolumeCandidate{system.volumeRoot(), VolumeHome::nameOf(root), *release, volumes.stateOf(root)};
+    VolumeCandidate candidate{system.volumeRoot(), VolumeHome::nameOf(root), *release, volumes.stateOf(root)};
+    candidate.key = VolumeHome::keyOf(root, volumes);
+    return candidate;
 }
 
 QCoro::Task<Probed> probeWithin(fs::path root, Volumes& volumes, bool childFirst,
@@ -114,7 +116,22 @@ QCoro::Task<std::vector<VolumeCandidate>> candidatesWithin(Volumes& volumes, std
             found.push_back(withMountOptions(std::move(*probed.candidate), mounts[i]));
         }
     }
+    markSameUuid(found);
     co_return found;
+}
+
+void markSameUuid(std::vector<VolumeCandidate>& candidates)
+{
+    for (VolumeCandidate& candidate : candidates) {
+        candidate.sameUuid.clear();
+        // A path names one folder only; a UUID may name several copies.
+        if (!candidate.key.startsWith(QLatin1String("uuid-")))
+            continue;
+        for (const VolumeCandidate& other : candidates) {
+            if (&other != &candidate && other.key == candidate.key)
+                candidate.sameUuid.push_back(other.root);
+        }
+    }
 }
 
 } // namespace VolumeFinder

@@ -18,6 +18,10 @@ struct VolumeCandidate {
     std::optional<FileSystemState> state;  // free space and read-only, when statvfs answers
     bool answered = true;                  // false: the file system did not answer in time, so
                                            // nothing but root and name is known of it
+    QString key;                           // what names its home (VolumeHome::keyOf)
+    // The roots of the other volumes found with the same file system UUID: copies of one disk,
+    // which share one home and so can be open only one at a time.
+    std::vector<std::filesystem::path> sameUuid;
     bool readOnly() const { return state && state->readOnly; }
 };
 
@@ -48,6 +52,9 @@ QCoro::Task<Probed> probeWithin(std::filesystem::path root, Volumes& volumes, bo
 // a child process that can be abandoned; a mount that has not answered by the time limit comes
 // back as a candidate that did not answer.
 QCoro::Task<std::vector<VolumeCandidate>> candidatesWithin(Volumes& volumes, std::chrono::milliseconds limit);
+
+// Fills each candidate's sameUuid from the others' keys.
+void markSameUuid(std::vector<VolumeCandidate>& candidates);
 
 // The time limit of a start's search: the window must appear within a second.
 inline constexpr std::chrono::milliseconds kAnswerLimit{800};

@@ -9,7 +9,7 @@ namespace {
 // The window's options that take a value, handed on to its parser unchanged.
 constexpr std::string_view kSharedValues[] = {"--root", "--home", "--system-version", "--screen", "--elevation"};
 // The command line's own options that take a value.
-constexpr std::string_view kOwnValues[] = {"--out", "--image", "--logo", "--from"};
+constexpr std::string_view kOwnValues[] = {"--out", "--image", "--logo", "--from", "--adopt"};
 
 bool isOneOf(std::string_view word, const auto& names)
 {
@@ -99,6 +99,8 @@ std::optional<CliArguments> CliArguments::parse(int argc, char** argv, QString* 
             parsed.image = fs::path(*value);
         } else if (name == "--logo") {
             parsed.logo = fs::path(*value);
+        } else if (name == "--adopt") {
+            parsed.adopt = fs::path(*value);
         } else if (name == "--from") {
             parsed.from = QString::fromLocal8Bit(value->data(), qsizetype(value->size()));
         } else if (word == "--json") {

@@ -22,6 +22,8 @@ struct CliArguments {
     std::optional<std::filesystem::path> logo;
     // restore --from BUILD: the build whose backup may be put back after a system update.
     std::optional<QString> from;
+    // --adopt FOLDER: a backup found elsewhere, to be used as the originals.
+    std::optional<std::filesystem::path> adopt;
     // argv[0] and the shared options, for the window's own parser.
     std::vector<std::string> shared;
 

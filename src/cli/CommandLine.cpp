@@ -72,6 +72,11 @@ Options:
   --screen WIDTHxHEIGHT    the Mac's main screen size; commands that fit a picture need it
   --elevation pkexec|none  how system files are changed: through pkexec (asks for an administrator
                            password, in the terminal when no desktop agent runs) or directly
+  --adopt FOLDER           use the backup in FOLDER (a working folder com.dravik.sceneva, or an
+                           earlier version's com.dravik.Prefs) as the originals, when it belongs to
+                           this volume and build; the backups there already are kept, dated. At a
+                           volume's first start a backup found is named on stderr, never adopted
+                           without --adopt
   --json                   print results as JSON
   -h, --help               this text
   -v, --version            the version
@@ -142,6 +147,10 @@ std::optional<QString> checkWords(const CliArguments& args)
         return QStringLiteral("--from belongs to restore");
     if (args.from && args.from->isEmpty())
         return QStringLiteral("--from wants the build whose backup to restore, e.g. 12B19");
+    if (args.adopt && !isJob(command) && command != u"preview")
+        return QStringLiteral("--adopt belongs to a command that opens the volume");
+    if (args.adopt && args.fresh)
+        return QStringLiteral("give either --adopt or backup --fresh: each replaces the backups");
     if (command == u"preview" && !args.out)
         return QStringLiteral("preview wants --out FILE.png");
     if (command != u"preview" && (args.out || args.image || args.logo))
@@ -199,6 +208,7 @@ QCoro::Task<std::vector<VolumeCandidate>> findVolumes()
     std::vector<VolumeCandidate> mounted = co_await std::move(search);
     for (VolumeCandidate& candidate : mounted)
         found.push_back(std::move(candidate));
+    VolumeFinder::markSameUuid(found);
     co_return found;
 }
 
@@ -401,6 +411,8 @@ QCoro::Task<int> runOnVolume(Run run)
     }
     if (command == u"backup")
         run.dialogs.answerQuestions(true);
+    if (run.args.adopt)
+        session.adoptFrom = givenFile(*run.args.adopt).nativePath();
     if (command == u"restore" && run.args.from)
         run.dialogs.answerOnly(restoreOtherBuildAccept(*run.args.from));
     const bool opened = co_await openSession(session, view, run.dialogs);
@@ -451,9 +463,7 @@ QCoro::Task<int> runCommand(Run run)
         co_return ExitStatus::Failed;
     }
     if (claim == VolumeChoice::Claim::InUse) {
-        SystemInfo& system = platform().system;
-        say(QStringLiteral("Another Sceneva has the volume “%1” (%2) open; try again once it has quit.")
-                .arg(system.volumeName(), pathText(system.volumeRoot())));
+        say(VolumeChoice::inUseProblem());
         co_return ExitStatus::Locked;
     }
     co_return co_await runOnVolume(run);

@@ -14,6 +14,8 @@ public:
     void quit() override;
     QCoro::Task<bool> confirm(QString text, QString accept) override;
     QCoro::Task<std::optional<std::filesystem::path>> chooseFolder(QString caption) override;
+    // Never adopted unasked: says what was found and how to adopt it (--adopt), and declines.
+    QCoro::Task<bool> offerFoundBackup(QString text, std::filesystem::path folder) override;
 
     // The answer to every question from now on; a command that asks none declines.
     void answerQuestions(bool yes) { m_answer = yes; }

@@ -142,6 +142,12 @@ QJsonArray volumes(const std::vector<VolumeCandidate>& found, bool homePerVolume
                            {QStringLiteral("answered"), true}};
         volume.insert(QStringLiteral("freeBytes"),
                       candidate.state ? QJsonValue(qint64(candidate.state->freeBytes)) : QJsonValue());
+        if (!candidate.sameUuid.empty()) {
+            QJsonArray copies;
+            for (const fs::path& copy : candidate.sameUuid)
+                copies.append(pathText(copy));
+            volume.insert(QStringLiteral("sameUuidAs"), copies);
+        }
         if (homePerVolume) {
             const fs::path home = VolumeHome::folderFor(key);
             const bool backups = !home.empty() && fs::is_directory(home / "Library" / "com.dravik.sceneva");

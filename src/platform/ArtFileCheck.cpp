@@ -46,6 +46,18 @@ bool isWholeArtFile(const FileHandle& file)
     return readEveryEntry(file, nullptr);
 }
 
+bool artFileNames(const FileHandle& file, const QStringList& names)
+{
+    std::set<std::string> missing;
+    for (const QString& name : names)
+        missing.insert(name.toStdString());
+    const bool whole = readEveryEntry(file, [&missing](const std::string& name, const QByteArray&) {
+        missing.erase(name);
+        return true;
+    });
+    return whole && missing.empty();
+}
+
 bool artFileHolds(const FileHandle& file, const std::vector<std::pair<QString, QByteArray>>& entries)
 {
     std::map<std::string, QByteArray> expected;

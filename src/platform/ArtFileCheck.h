@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <utility>
 #include <vector>
 
@@ -11,6 +12,10 @@ class FileHandle;
 // entry's data matches its checksum. Reads the whole file; meant for a backup about to be put
 // back, where copying a damaged one would break the system's login window.
 bool isWholeArtFile(const FileHandle& file);
+
+// Whether a file is a whole art file that holds each named entry, whatever its bytes. Meant for a
+// backup found elsewhere, before it is taken as this system's art file.
+bool artFileNames(const FileHandle& file, const QStringList& names);
 
 // Whether a file is a whole art file that holds each named entry exactly once, with exactly the
 // given bytes. Meant for a freshly packed art file, before it replaces the system's.

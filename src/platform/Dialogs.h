@@ -22,4 +22,8 @@ public:
     // A folder dialog; resumes with the folder chosen, or empty when the user cancelled. A fake
     // that has no answer cancels.
     virtual QCoro::Task<std::optional<std::filesystem::path>> chooseFolder(QString caption);
+    // Asks whether to use the backup found in folder, as text describes it, as the originals;
+    // the default button uses it, the other takes a new backup. A fake that has no answer
+    // declines.
+    virtual QCoro::Task<bool> offerFoundBackup(QString text, std::filesystem::path folder);
 };

@@ -253,6 +253,15 @@ qint64 FileHandle::fileSize() const
     return lstatOf(require(), &info) && S_ISREG(info.st_mode) ? qint64(info.st_size) : -1;
 }
 
+bool FileHandle::isLink() const
+{
+    struct stat info {};
+    if (!confined())
+        return lstatOf(require(), &info) && S_ISLNK(info.st_mode);
+    const Descriptor item(resolve(O_PATH | O_NOFOLLOW));
+    return item.fd >= 0 && ::fstat(item.fd, &info) == 0 && S_ISLNK(info.st_mode);
+}
+
 int FileHandle::count() const
 {
     return int(entries().size());

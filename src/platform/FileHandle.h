@@ -41,6 +41,9 @@ public:
     bool isFolder() const;
     // The size of a regular file itself (not a link to one) in bytes; -1 for anything else.
     qint64 fileSize() const;
+    // Whether the item itself is a link, its folders resolved as resolution does (inside the
+    // volume for a handle on one).
+    bool isLink() const;
 
     // Entries sorted by name, so the 1-based index is stable while nothing changes.
     int count() const;

@@ -122,7 +122,14 @@ void HostSystem::useVolumeRoot(fs::path root)
 
 void HostSystem::useHome(fs::path home)
 {
+    if (m_accountHome.empty())
+        m_accountHome = m_options.home;
     m_options.home = absolutePath(std::move(home));
+}
+
+fs::path HostSystem::accountHome()
+{
+    return m_accountHome;
 }
 
 QString HostSystem::volumeKey()

@@ -44,6 +44,7 @@ public:
     std::filesystem::path volumeRoot() override;
     void useVolumeRoot(std::filesystem::path root) override;
     void useHome(std::filesystem::path home) override;
+    std::filesystem::path accountHome() override;
     QString volumeKey() override;
     QString volumeName() override;
     std::optional<SystemRelease> systemRelease() override;
@@ -59,6 +60,7 @@ private:
     std::optional<std::optional<qint32>> m_systemVersion;
     std::optional<std::optional<SystemRelease>> m_systemRelease;
     QString m_volumeKey; // found on first use, for the volume root of the time
+    std::filesystem::path m_accountHome;
     HomeLock m_homeLock;
     HostVolumes m_volumes;
 };

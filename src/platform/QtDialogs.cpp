@@ -66,14 +66,18 @@ QCoro::Task<> QtDialogs::messageBox(QString text)
     co_await dismissed;
 }
 
-QCoro::Task<bool> QtDialogs::confirm(QString text, QString accept)
+namespace {
+
+// A question with two answers; true only for the button named accept. Escape, and closing the
+// box, say no.
+QCoro::Task<bool> ask(QString text, QString accept, std::optional<QString> decline, bool acceptIsDefault)
 {
-    auto* box = new QMessageBox(QMessageBox::Question, QStringLiteral("Sceneva"), text, QMessageBox::Cancel);
+    auto* box = new QMessageBox(QMessageBox::Question, QStringLiteral("Sceneva"), text, QMessageBox::NoButton);
     box->setTextFormat(Qt::PlainText);
+    QPushButton* no = decline ? box->addButton(*decline, QMessageBox::RejectRole) : box->addButton(QMessageBox::Cancel);
     QPushButton* yes = box->addButton(accept, QMessageBox::AcceptRole);
-    // Cancel is the default: the step asked about is one the user should mean.
-    box->setDefaultButton(QMessageBox::Cancel);
-    box->setEscapeButton(QMessageBox::Cancel);
+    box->setDefaultButton(acceptIsDefault ? yes : no);
+    box->setEscapeButton(no);
     auto accepted = std::make_shared<bool>(false);
     QObject::connect(box, &QMessageBox::buttonClicked, qApp,
                      [yes, accepted](QAbstractButton* button) { *accepted = button == yes; });
@@ -81,6 +85,33 @@ QCoro::Task<bool> QtDialogs::confirm(QString text, QString accept)
     showModal(box);
     co_await dismissed;
     co_return *accepted;
+}
+
+} // namespace
+
+QCoro::Task<bool> QtDialogs::confirm(QString text, QString accept)
+{
+    // Cancel is the default: the step asked about is one the user should mean.
+    QCoro::Task<bool> asking = ask(std::move(text), std::move(accept), std::nullopt, false);
+    co_return co_await std::move(asking);
+}
+
+QString QtDialogs::useFoundBackupText()
+{
+    return QStringLiteral("Use This Backup");
+}
+
+QString QtDialogs::takeNewBackupText()
+{
+    return QStringLiteral("Take a New Backup");
+}
+
+QCoro::Task<bool> QtDialogs::offerFoundBackup(QString text, std::filesystem::path)
+{
+    // Using it is the default: a backup found is more likely the original than what the system
+    // shows now.
+    QCoro::Task<bool> asking = ask(std::move(text), useFoundBackupText(), takeNewBackupText(), true);
+    co_return co_await std::move(asking);
 }
 
 QCoro::Task<std::optional<std::filesystem::path>> QtDialogs::chooseFolder(QString caption)

@@ -31,6 +31,9 @@ public:
     virtual std::filesystem::path volumeRoot() = 0;
     virtual void useVolumeRoot(std::filesystem::path root) = 0;
     virtual void useHome(std::filesystem::path home) = 0;
+    // The home folder the program was started with, once useHome() has given the volume a home
+    // of its own: where an earlier build kept its working folder. Empty until then.
+    virtual std::filesystem::path accountHome() = 0;
     // What names the volume for good (see VolumeHome::keyOf) and what the user calls it.
     virtual QString volumeKey() = 0;
     virtual QString volumeName() = 0;

@@ -58,7 +58,7 @@ QString keyOf(const fs::path& root, Volumes& volumes)
     return QStringLiteral("path-") + QString::fromLatin1(digest.toHex().left(16));
 }
 
-fs::path folderFor(const QString& key)
+fs::path volumesFolder()
 {
     fs::path data;
     if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && fs::path(xdg).is_absolute())
@@ -67,7 +67,13 @@ fs::path folderFor(const QString& key)
         data = home / ".local/share";
     else
         return {};
-    return data / "sceneva" / "volumes" / key.toStdString();
+    return data / "sceneva" / "volumes";
+}
+
+fs::path folderFor(const QString& key)
+{
+    const fs::path volumes = volumesFolder();
+    return volumes.empty() ? volumes : volumes / key.toStdString();
 }
 
 std::optional<QString> makeFolder(const fs::path& folder)

@@ -18,6 +18,8 @@ QString keyOf(const std::filesystem::path& root, Volumes& volumes);
 // $XDG_DATA_HOME/sceneva/volumes/<key>, with ~/.local/share when XDG_DATA_HOME is unset or not
 // an absolute path; empty when there is no home folder to put it in.
 std::filesystem::path folderFor(const QString& key);
+// The folder holding every volume's home (the parent of folderFor's); empty as there.
+std::filesystem::path volumesFolder();
 
 // Creates folder (sceneva/volumes/KEY of folderFor), and the folders above it that are
 // missing. The three folders of the program's own, KEY and the two above it, are made private

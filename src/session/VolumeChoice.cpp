@@ -29,7 +29,14 @@ Claim open(const std::filesystem::path& root, bool homePerVolume, QString* probl
 
 QString inUseProblem()
 {
-    return QStringLiteral("Sceneva is already running for this home folder.");
+    SystemInfo& system = platform().system;
+    const QString volume = QStringLiteral("“%1” (%2)").arg(system.volumeName(), QString::fromLocal8Bit(system.volumeRoot().c_str()));
+    // Disks copied block by block keep their UUID, and so share one home.
+    const QString copy = system.volumeKey().startsWith(QLatin1String("uuid-"))
+                             ? QStringLiteral(" Or it has a copy of this volume open, one with the same file system UUID, "
+                                              "which shares its working folder.")
+                             : QString();
+    return QStringLiteral("Another Sceneva has the volume %1 open; try again once it has quit.%2").arg(volume, copy);
 }
 
 } // namespace VolumeChoice

@@ -15,7 +15,7 @@ enum class Claim {
 
 Claim open(const std::filesystem::path& root, bool homePerVolume, QString* problem);
 
-// What a second program on the same home is told.
+// What a second program on the same home is told, naming the volume it was started on.
 QString inUseProblem();
 
 } // namespace VolumeChoice

@@ -8,7 +8,10 @@
 #include "app/VersionGate.h"
 #include "artwork/BuiltinPictures.h"
 #include "artwork/CurrentArtworkPreview.h"
+#include "platform/Dialogs.h"
+#include "platform/ItemExists.h"
 #include "platform/MissingObject.h"
+#include "platform/OffThread.h"
 #include "platform/Platform.h"
 #include "platform/RepeatingTimer.h"
 #include "platform/Scheduler.h"
@@ -16,8 +19,11 @@
 #include "platform/WorkStages.h"
 #include "privileged/AuthorizationShell.h"
 #include "store/FirstRunBackup.h"
+#include "store/FreshBackup.h"
 #include "store/ReplacedHistory.h"
 #include "store/SubfolderDeleteLoop.h"
+
+#include <QCoro/QCoroFuture>
 
 using namespace std::chrono_literals;
 
@@ -66,7 +72,9 @@ QCoro::Task<bool> VolumeSession::open(JobView& view)
     const bool firstStart = !at.workingFolder().exists();
     if (!firstStart)
         backups.adoptRecordless();
-    bool goOn = true;
+    bool goOn = co_await lookForBackups(at, firstStart);
+    if (!goOn)
+        co_return false;
     if (SysVer == SystemCode::MountainLion || SysVer == SystemCode::Lion74) {
         const bool mountainLion = SysVer == SystemCode::MountainLion;
         if (firstStart)
@@ -88,7 +96,8 @@ QCoro::Task<bool> VolumeSession::open(JobView& view)
     } else {
         if (firstStart) {
             goOn = co_await FirstRun10_56();
-            if (goOn && backups.earlierBackupWaiting())
+            // An adopted backup is in place already, and is not overwritten.
+            if (goOn && !m_adoption && backups.earlierBackupWaiting())
                 goOn = co_await FirstRun_for_version();
         }
         if (!goOn)
@@ -124,7 +133,75 @@ QCoro::Task<bool> VolumeSession::firstRun(qint32 code)
 {
     const ArtworkLocations at(platform().system, code);
     FirstRunBackup backup(at);
-    co_return co_await backup.takeBackup();
+    const bool taken = co_await backup.takeBackup(m_adoption ? &*m_adoption : nullptr);
+    // The checked copies have served; the backup found stays where it was.
+    const FileHandle found = at.libraryItem(WorkingNames::FoundFolder);
+    if (taken && m_adoption && resolvesAndExists(found))
+        co_await removeWithContent(found);
+    co_return taken;
+}
+
+QCoro::Task<bool> VolumeSession::lookForBackups(const ArtworkLocations& at, bool firstStart)
+{
+    if (adoptFrom)
+        co_return co_await adoptNamed(at, firstStart);
+    if (!firstStart)
+        co_return true;
+    const BackupSearch search(at, platform().system);
+    // Reads and checks files that may be large, or on a slow disk, away from the event loop.
+    QFuture<std::optional<BackupSearch::Found>> finding =
+        offThread<std::optional<BackupSearch::Found>>([search] { return search.find(); });
+    std::optional<BackupSearch::Found> found = co_await finding;
+    bool use = false;
+    if (found) {
+        const QString text = BackupSearch::offerText(*found);
+        const std::filesystem::path folder = found->folder.nativePath();
+        use = co_await platform().dialogs.offerFoundBackup(text, folder);
+    }
+    if (use)
+        m_adoption = std::move(found);
+    else if (resolvesAndExists(search.scratch()))
+        co_await removeWithContent(search.scratch());
+    co_return true;
+}
+
+QCoro::Task<bool> VolumeSession::adoptNamed(const ArtworkLocations& at, bool firstStart)
+{
+    const BackupSearch search(at, platform().system);
+    const std::filesystem::path named = *adoptFrom;
+    QFuture<std::pair<std::optional<BackupSearch::Found>, QString>> examining =
+        offThread<std::pair<std::optional<BackupSearch::Found>, QString>>([search, named] {
+            QString why;
+            std::optional<BackupSearch::Found> fits = search.examine(named, &why);
+            return std::make_pair(std::move(fits), why);
+        });
+    std::pair<std::optional<BackupSearch::Found>, QString> examined = co_await examining;
+    QString problem;
+    if (!examined.first) {
+        problem = QStringLiteral("The backup in “%1” cannot be adopted: %2.\n\nNothing was changed.")
+                      .arg(QString::fromLocal8Bit(named.c_str()), examined.second);
+    } else if (firstStart) {
+        m_adoption = std::move(examined.first);
+        co_return true;
+    } else {
+        // The backups there are stay, set aside under a dated name, as a fresh backup keeps them.
+        std::optional<FileHandle> aside;
+        FreshBackup fresh(at);
+        try {
+            QCoro::Task<std::optional<FileHandle>> taking = fresh.take(platform().system.currentTime(), &*examined.first);
+            aside = co_await std::move(taking);
+        } catch (const MissingObject&) {
+            // No Library to set the backups aside in: nothing was adopted, as said below.
+        }
+        if (!aside)
+            problem = FirstRunBackup::adoptionFailureProblem(*examined.first);
+    }
+    if (resolvesAndExists(search.scratch()))
+        co_await removeWithContent(search.scratch());
+    if (problem.isEmpty())
+        co_return true;
+    co_await showStartupFailure(problem);
+    co_return false;
 }
 
 QCoro::Task<bool> VolumeSession::FirstRun10_56()

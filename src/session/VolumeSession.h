@@ -4,10 +4,13 @@
 #include "artwork/ScreenFitting.h"
 #include "platform/FileHandle.h"
 #include "platform/Picture.h"
+#include "store/BackupSearch.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>
+#include <filesystem>
 #include <memory>
+#include <optional>
 
 class ArtworkLocations;
 class AuthorizationShell;
@@ -58,6 +61,10 @@ public:
     // Where the new image's preview was read from, so that a job can tell that file unchanged
     // without reading it again.
     PictureIntake::StampedPreview newImageRead;
+    // A backup the person named to use as the originals (the command line's --adopt): taken
+    // without a question, instead of the first start's backup, or instead of the backups there
+    // are, which are then set aside as a fresh backup sets them aside.
+    std::optional<std::filesystem::path> adoptFrom;
 
 private:
     // The channel is polled while Timer1 runs; a command's end switches it off until a job
@@ -72,6 +79,10 @@ private:
     QCoro::Task<bool> FirstRun10_8();
     QCoro::Task<bool> FirstRun_for_version();
     QCoro::Task<bool> firstRun(qint32 code);
+    // Before the first start's backup: a backup that exists already, offered to the person, or
+    // the one named in adoptFrom. False when the start cannot go on; the failure has been shown.
+    QCoro::Task<bool> lookForBackups(const ArtworkLocations& at, bool firstStart);
+    QCoro::Task<bool> adoptNamed(const ArtworkLocations& at, bool firstStart);
 
     QCoro::Task<bool> DrawCurrentImage10_56(JobView& view);
     QCoro::Task<bool> DrawCurrentImage10_7(JobView& view);
@@ -82,6 +93,8 @@ private:
     void DrawCurrentLogo10_7(JobView& view);
     void drawCurrentLogo(JobView& view, qint32 code);
 
+    // The found backup the person chose to adopt at this first start.
+    std::optional<BackupSearch::Found> m_adoption;
     std::unique_ptr<RepeatingTimer> m_Timer1;
     AuthorizationShell* m_AuthorizationShell1 = nullptr;
 };

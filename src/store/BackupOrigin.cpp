@@ -16,6 +16,7 @@ const QString kName = QStringLiteral("VolumeName");
 const QString kVersion = QStringLiteral("ProductVersion");
 const QString kBuild = QStringLiteral("ProductBuildVersion");
 const QString kTaken = QStringLiteral("Taken");
+const QString kAdoptedFrom = QStringLiteral("AdoptedFrom");
 
 } // namespace
 
@@ -38,13 +39,16 @@ QString BackupOrigin::description() const
     return QStringLiteral("“%1” (%2), Mac OS X %3%4").arg(volumeName, volumeKey, productVersion, build);
 }
 
-QByteArray BackupOrigin::toRecord(const QString& taken) const
+QByteArray BackupOrigin::toRecord(const QString& taken, const QString& adoptedFrom) const
 {
-    return plistDocument({{kKey, volumeKey},
-                          {kName, volumeName},
-                          {kVersion, productVersion},
-                          {kBuild, buildVersion},
-                          {kTaken, taken}});
+    QMap<QString, QString> strings{{kKey, volumeKey},
+                                   {kName, volumeName},
+                                   {kVersion, productVersion},
+                                   {kBuild, buildVersion},
+                                   {kTaken, taken}};
+    if (!adoptedFrom.isEmpty())
+        strings.insert(kAdoptedFrom, adoptedFrom);
+    return plistDocument(strings);
 }
 
 std::optional<BackupOrigin> BackupOrigin::read(const FileHandle& record)
@@ -57,9 +61,9 @@ std::optional<BackupOrigin> BackupOrigin::read(const FileHandle& record)
                         strings->value(kBuild)};
 }
 
-bool BackupOrigin::write(const FileHandle& record, const QString& taken) const
+bool BackupOrigin::write(const FileHandle& record, const QString& taken, const QString& adoptedFrom) const
 {
-    return record.writeWhole(toRecord(taken));
+    return record.writeWhole(toRecord(taken, adoptedFrom));
 }
 
 RestoreCheck checkRestore(const FileHandle& record, SystemInfo& system)

@@ -26,10 +26,11 @@ struct BackupOrigin {
 
     // The record file's content, a flat property list; how it was taken is kept for people
     // reading the file ("first start", "fresh backup", or "adopted" for a folder that had none).
-    QByteArray toRecord(const QString& taken) const;
+    // An adopted backup's record also says where it was found.
+    QByteArray toRecord(const QString& taken, const QString& adoptedFrom = {}) const;
     // Empty when the record is missing, unreadable or lacks a field.
     static std::optional<BackupOrigin> read(const FileHandle& record);
-    bool write(const FileHandle& record, const QString& taken) const;
+    bool write(const FileHandle& record, const QString& taken, const QString& adoptedFrom = {}) const;
 };
 
 // What a restore may do with the backups of a working folder on the system found now.

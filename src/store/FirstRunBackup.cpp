@@ -10,6 +10,10 @@
 #include "platform/MissingObject.h"
 #include "platform/Platform.h"
 #include "platform/Scheduler.h"
+#include "platform/SystemInfo.h"
+
+#include <cerrno>
+#include <cstring>
 
 using namespace std::chrono_literals;
 
@@ -63,6 +67,13 @@ QString FirstRunBackup::takeOverFailureProblem()
     return problemText(QStringLiteral("#110"));
 }
 
+QString FirstRunBackup::adoptionFailureProblem(const BackupSearch::Found& found)
+{
+    return QStringLiteral("The backup found at “%1” could not be copied into the working folder: %2.\n\n"
+                          "Nothing was adopted, and the working folder is as it was.")
+        .arg(found.folder.displayPath(), QString::fromLocal8Bit(std::strerror(errno)));
+}
+
 QCoro::Task<> FirstRunBackup::removeLeftovers()
 {
     const FileHandle building = m_locations.buildingFolder();
@@ -73,6 +84,10 @@ QCoro::Task<> FirstRunBackup::removeLeftovers()
     const FileHandle fresh = m_locations.freshFolder();
     if (fresh.exists())
         co_await removeWithContent(fresh);
+    // Copies of a backup found elsewhere, checked or adopted; the original stays where it is.
+    const FileHandle found = m_locations.libraryItem(WorkingNames::FoundFolder);
+    if (resolvesAndExists(found))
+        co_await removeWithContent(found);
     const FileHandle working = m_locations.workingFolder();
     if (!working.isFolder())
         co_return;
@@ -158,23 +173,43 @@ QCoro::Task<> FirstRunBackup::removeBuildingFolder()
         co_await removeWithContent(building);
 }
 
-QCoro::Task<bool> FirstRunBackup::takeBackup()
+bool FirstRunBackup::adoptInto(const FileHandle& folder, const BackupSearch::Found& found) const
+{
+    const FileHandle scratch = m_locations.libraryItem(WorkingNames::FoundFolder);
+    const FileHandle image = scratch.child(WorkingNames::DesktopApple).child(m_locations.row().imageFile.last());
+    if (!image.copyInto(folder.child(WorkingNames::DesktopApple)))
+        return false;
+    if (!found.imageOnly) {
+        const FileHandle logo = scratch.child(WorkingNames::LogoApple).child(m_locations.row().logoFile.last());
+        if (!logo.copyInto(folder.child(WorkingNames::LogoApple)))
+            return false;
+    }
+    const FileHandle record = folder.child(WorkingNames::OriginRecord);
+    return BackupOrigin::current(platform().system).write(record, QStringLiteral("adopted"), found.folder.displayPath());
+}
+
+QCoro::Task<bool> FirstRunBackup::takeBackup(const BackupSearch::Found* adopting)
 {
     bool resolved = true;
+    bool adopted = true;
     try {
         const FileHandle building = m_locations.buildingFolder();
         co_await buildWorkingFolder(building, QStringLiteral("first start"));
-        if (!earlierBackupWaiting())
+        // Never a mix: a found backup that cannot be copied whole is not half adopted.
+        if (adopting)
+            adopted = adoptInto(building, *adopting);
+        if (adopted && (adopting || !earlierBackupWaiting()))
             co_await placeWorkingFolder();
     } catch (const MissingObject&) {
         resolved = false;
     }
-    if (!resolved) {
+    if (!resolved || !adopted) {
         // A backup that misses a file is never put in place; the next start takes it again.
+        const QString problem = resolved ? adoptionFailureProblem(*adopting) : failureProblem(m_locations.row().code);
         co_await removeBuildingFolder();
-        co_await showStartupFailure(failureProblem(m_locations.row().code));
+        co_await showStartupFailure(problem);
     }
-    co_return resolved;
+    co_return resolved && adopted;
 }
 
 QCoro::Task<bool> FirstRunBackup::takeOverEarlierBackup()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BackupSearch.h"
 #include "platform/FileHandle.h"
 
 #include <QCoro/QCoroTask>
@@ -25,9 +26,16 @@ public:
 
     // Builds the working folder with its four folders, copies the image and logo files into the
     // backup folders, and puts it in place, unless an earlier version's backup is still to be
-    // taken over into it. Returns false when a path could not be resolved: the failure has then
-    // been shown, nothing was put in place, and the program is quitting.
-    QCoro::Task<bool> takeBackup();
+    // taken over into it. With adopting, the backup found elsewhere that the person chose takes
+    // the place of the copies, and the folder is put in place at once. Returns false when a path
+    // could not be resolved or the found backup could not be copied: the failure has then been
+    // shown, nothing was put in place, and the program is quitting.
+    QCoro::Task<bool> takeBackup(const BackupSearch::Found* adopting = nullptr);
+
+    // Copies the found backup's checked copies (BackupSearch::scratch()) over the backups of
+    // folder, a working folder being built, and records it as adopted from where it was found.
+    // False when a copy or the record could not be written.
+    bool adoptInto(const FileHandle& folder, const BackupSearch::Found& found) const;
 
     // Takes over the login image an earlier version backed up, puts the working folder in place,
     // and only then removes the earlier version's folder. Same result convention as takeBackup(),
@@ -53,6 +61,7 @@ public:
     // The problem number a failed takeBackup() shows for this system version code.
     static QString failureProblem(qint32 code);
     static QString takeOverFailureProblem();
+    static QString adoptionFailureProblem(const BackupSearch::Found& found);
 
 private:
     // Renames the built folder into place when its backups are whole; otherwise removes it, so

@@ -47,19 +47,25 @@ FileHandle FreshBackup::originalFor(const FileHandle& systemFile) const
     return resolvesAndExists(backup) ? backup : FileHandle();
 }
 
-QCoro::Task<std::optional<FileHandle>> FreshBackup::take(QDateTime now)
+QCoro::Task<std::optional<FileHandle>> FreshBackup::take(QDateTime now, const BackupSearch::Found* adopting)
 {
     FirstRunBackup backup(m_locations);
     FileHandle fresh = m_locations.freshFolder();
     if (fresh.exists())
         co_await removeWithContent(fresh);
     co_await backup.buildWorkingFolder(fresh, QStringLiteral("fresh backup"));
+    if (adopting && !backup.adoptInto(fresh, *adopting)) {
+        co_await removeWithContent(fresh);
+        co_return std::nullopt;
+    }
     // A system file that holds a picture this program installed is no original: its backup is
     // what that install replaced, as the history kept it, or else the earlier backup.
     const std::pair<FileHandle, QString> files[] = {{m_locations.imageFile(), WorkingNames::DesktopApple},
                                                     {m_locations.logoFile(), WorkingNames::LogoApple}};
     for (const auto& file : files) {
-        const FileHandle original = originalFor(file.first);
+        // An adopted backup's image stands; its logo too, unless it brought none.
+        const bool adoptedHere = adopting && (file.second == WorkingNames::DesktopApple || !adopting->imageOnly);
+        const FileHandle original = adoptedHere ? FileHandle() : originalFor(file.first);
         if (!original.isEmpty() && !original.copyInto(fresh.child(file.second))) {
             co_await removeWithContent(fresh);
             co_return std::nullopt;

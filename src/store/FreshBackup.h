@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BackupSearch.h"
 #include "platform/FileHandle.h"
 
 #include <QCoro/QCoroTask>
@@ -19,9 +20,10 @@ public:
     explicit FreshBackup(const ArtworkLocations& locations);
 
     // The folder the old backups were set aside in; empty when no fresh backup could be taken,
-    // and the old working folder is then as it was. Throws MissingObject when a path cannot be
-    // resolved.
-    QCoro::Task<std::optional<FileHandle>> take(QDateTime now);
+    // and the old working folder is then as it was. With adopting, the new backups are the
+    // checked copies of a backup found elsewhere instead of the system's files. Throws
+    // MissingObject when a path cannot be resolved.
+    QCoro::Task<std::optional<FileHandle>> take(QDateTime now, const BackupSearch::Found* adopting = nullptr);
 
     // "com.dravik.sceneva-2026-12-13-075512", and "-2", "-3" ... after it for a name taken.
     static QString asideName(const QDateTime& when, int attempt);

@@ -70,6 +70,14 @@ QString VolumeChooser::noSystemText(const QString& folder)
         .arg(shownName(folder));
 }
 
+QString VolumeChooser::sameUuidText(const std::vector<std::filesystem::path>& roots)
+{
+    QStringList shown;
+    for (const std::filesystem::path& root : roots)
+        shown << QString::fromLocal8Bit(root.c_str());
+    return QStringLiteral("same UUID as %1").arg(shown.join(QStringLiteral(", ")));
+}
+
 VolumeChooser::VolumeChooser(std::vector<VolumeCandidate> candidates)
     : m_candidates(std::move(candidates))
 {
@@ -109,7 +117,20 @@ VolumeChooser::VolumeChooser(std::vector<VolumeCandidate> candidates)
         row->setText(SystemColumn, systemText(candidate.release));
         row->setText(FreeColumn, freeSpaceText(candidate));
         // Shown, since its artwork can be looked at but not changed until it is remounted.
-        row->setText(AccessColumn, candidate.readOnly() ? QStringLiteral("Read-only") : QStringLiteral("Writable"));
+        QString access = candidate.readOnly() ? QStringLiteral("Read-only") : QStringLiteral("Writable");
+        if (!candidate.sameUuid.empty()) {
+            // Copies of one disk share a working folder: the person should know why the second
+            // one will not open while the first is.
+            setName(row, AccessColumn, access + QStringLiteral("; ") + sameUuidText(candidate.sameUuid));
+            row->setToolTip(AccessColumn,
+                            plainToolTip(shownName(sameUuidText(candidate.sameUuid))
+                                         + QStringLiteral("\n\nVolumes with the same file system UUID are copies of one "
+                                                          "disk\n(made with dd, for instance). They share one working "
+                                                          "folder\nand its backups, so only one of them can be open at a "
+                                                          "time.")));
+        } else {
+            row->setText(AccessColumn, access);
+        }
         if (!first)
             first = row;
     }

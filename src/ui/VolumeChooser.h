@@ -33,6 +33,8 @@ public:
     static QString notAnsweredFolderText(const QString& folder);
     // What it says of a chosen folder that holds no system the program serves.
     static QString noSystemText(const QString& folder);
+    // What a row says of a volume that shares its UUID with the volumes at roots.
+    static QString sameUuidText(const std::vector<std::filesystem::path>& roots);
 
 signals:
     // The user chose the volume at root; the window closes itself.

@@ -296,7 +296,8 @@ private slots:
         const QString p104 = startupFailure(QStringLiteral("A problem has occurred. #104"));
         const QString p272 = startupFailure(QStringLiteral("A problem has occurred. #272/10.8"));
         const QString p267 = startupFailure(QStringLiteral("A problem has occurred. #267/10.7-4"));
-        const QString inUse = startupFailure(homeInUseProblem());
+        // Names the volume, so it is made once the test's platform knows it.
+        const QString inUse = QStringLiteral("in use");
         const QString image = kJpegImage;
         const QString tiff = kTiffLogo;
         const QString linen = kLinenLogo;
@@ -406,6 +407,12 @@ private slots:
 
         Start start(scene.root(), scene.home());
         QVERIFY2(start.run(), "the start did not end");
+        if (change == Change::SecondInstance) {
+            message = startupFailure(homeInUseProblem());
+            QVERIFY2(message.contains(QStringLiteral("Another Sceneva has the volume “volume” (%1) open")
+                                          .arg(QString::fromLocal8Bit(scene.root().c_str()))),
+                     qPrintable(message));
+        }
         QStringList expected;
         if (!message.isEmpty())
             expected << message << kQuit;

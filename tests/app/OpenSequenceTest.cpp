@@ -12,6 +12,7 @@
 
 #include "app/Startup.h"
 #include "platform/EventLoopYield.h"
+#include "platform/SystemVersion.h"
 #include "artwork/BuiltinPictures.h"
 #include "ui/Canvas.h"
 #include "ui/ImageWell.h"
@@ -394,16 +395,22 @@ private slots:
     void everyStartMakesSureOfTheArtFileBackup_data()
     {
         QTest::addColumn<QString>("version");
+        QTest::addColumn<QString>("origin"); // what the record names: "this system", "another build", "another volume"
         QTest::addColumn<bool>("imageBackupBack");
 
-        QTest::newRow("10.8") << QStringLiteral("10.8") << true;
-        QTest::newRow("10.7.4") << QStringLiteral("10.7.4") << true;
+        QTest::newRow("10.8") << QStringLiteral("10.8") << QStringLiteral("this system") << true;
+        QTest::newRow("10.7.4") << QStringLiteral("10.7.4") << QStringLiteral("this system") << true;
         // Without an art file no start looks at the backups again.
-        QTest::newRow("10.7") << QStringLiteral("10.7") << false;
+        QTest::newRow("10.7") << QStringLiteral("10.7") << QStringLiteral("this system") << false;
+        // The art file now is another system's: copied in, it would stand as the original beside
+        // a logo backup of the system the record names.
+        QTest::newRow("10.8, another build's record") << QStringLiteral("10.8") << QStringLiteral("another build") << false;
+        QTest::newRow("10.8, another volume's record") << QStringLiteral("10.8") << QStringLiteral("another volume") << false;
     }
     void everyStartMakesSureOfTheArtFileBackup()
     {
         QFETCH(QString, version);
+        QFETCH(QString, origin);
         QFETCH(bool, imageBackupBack);
         Scene scene(version);
         QVERIFY(scene.isValid());
@@ -414,6 +421,14 @@ private slots:
         }
         QVERIFY(QFile::remove(scene.imageBackup()));
         QVERIFY(QFile::remove(scene.logoBackup()));
+        const QString record = scene.working(QStringLiteral("BackupOrigin.plist"));
+        auto strings = plistStrings(bytesOf(record));
+        QVERIFY(strings);
+        if (origin == u"another build")
+            strings->insert(QStringLiteral("ProductBuildVersion"), QStringLiteral("9Z999"));
+        if (origin == u"another volume")
+            strings->insert(QStringLiteral("VolumeKey"), QStringLiteral("uuid-another-volume"));
+        QVERIFY(writeFile(record, plistDocument(*strings)));
 
         Run second(scene.options());
         MainWin* window = second.start();

@@ -276,6 +276,28 @@ bool dropImage(MainWin* window, const QString& path)
     return result.dropAccepted && waitUntilIdle(window, kJobLimitMs);
 }
 
+// What a record says of the backups of a working folder.
+QString recorded(const QString& working, const QString& key)
+{
+    const auto strings = plistStrings(bytesOf(working + QStringLiteral("/BackupOrigin.plist")));
+    return strings ? strings->value(key) : QString();
+}
+
+// A record naming the volume at root, with the build given.
+QByteArray recordOf(const QString& root, const QString& build)
+{
+    return plistDocument({{QStringLiteral("VolumeKey"), pathKey(root)},
+                          {QStringLiteral("VolumeName"), QFileInfo(root).fileName()},
+                          {QStringLiteral("ProductVersion"), productVersionOf(root)},
+                          {QStringLiteral("ProductBuildVersion"), build}});
+}
+
+// Nothing of a found backup's checked copies is left in the Library.
+bool noFoundCopiesLeft(const QString& home)
+{
+    return !QFileInfo::exists(home + QStringLiteral("/Library/.com.dravik.sceneva-found"));
+}
+
 // The entries of the history beside the working folder that keep a file of this name.
 QStringList keptCopies(const QString& home, const QString& fileName)
 {
@@ -815,6 +837,180 @@ private slots:
         QCOMPARE(start.test().dialogs.questions.size(), 1);
         QVERIFY(start.test().dialogs.questions.first().contains(u"10K999"));
         QCOMPARE(start.privilegedStarts(), QStringList());
+    }
+
+    // A backup the program on the Mac left in a user's Library on the volume, while a picture
+    // installed since is on the system: the first start offers it once, naming where it is.
+    // Used, it is copied (the source stays as it was) and a restore gives back the Mac's
+    // original, not the picture; refused, the first start backs up what the system shows now.
+    // One from another build, a link out of the volume, an oversized or a damaged file is not
+    // offered at all.
+    void aBackupOnTheVolumeIsOfferedOnce_data()
+    {
+        QTest::addColumn<QString>("version");
+        QTest::addColumn<QString>("found");
+        QTest::addColumn<bool>("answer");
+        QTest::addColumn<bool>("offered");
+        QTest::newRow("used") << QStringLiteral("10.8") << QStringLiteral("whole") << true << true;
+        QTest::newRow("refused") << QStringLiteral("10.8") << QStringLiteral("whole") << false << true;
+        QTest::newRow("earlier version's image") << QStringLiteral("10.6") << QStringLiteral("earlier version") << true << true;
+        QTest::newRow("another build's") << QStringLiteral("10.8") << QStringLiteral("another build") << true << false;
+        QTest::newRow("another volume's") << QStringLiteral("10.8") << QStringLiteral("another volume") << true << false;
+        QTest::newRow("a link out of the volume") << QStringLiteral("10.8") << QStringLiteral("link out") << true << false;
+        QTest::newRow("a link to the system's file") << QStringLiteral("10.8") << QStringLiteral("link in") << true << false;
+        QTest::newRow("an oversized file") << QStringLiteral("10.8") << QStringLiteral("oversized") << true << false;
+        QTest::newRow("a damaged art file") << QStringLiteral("10.8") << QStringLiteral("damaged") << true << false;
+    }
+    void aBackupOnTheVolumeIsOfferedOnce()
+    {
+        QFETCH(QString, version);
+        QFETCH(QString, found);
+        QFETCH(bool, answer);
+        QFETCH(bool, offered);
+        const Scene scene(version);
+        QVERIFY(scene.isValid() && !otherArtFile().isEmpty());
+        const Generation& generation = scene.generation();
+        const QString imageFile = scene.system(generation.image);
+        const QByteArray original = bytesOf(imageFile);
+        const QByteArray originalLogo = bytesOf(scene.system(generation.logo));
+        const QByteArray installed = generation.usesArtFile()
+                                         ? otherArtFile()
+                                         : encodedImage(filledImage(QSize(64, 40), Qt::darkCyan), "JPEG");
+        QVERIFY(writeFile(imageFile, installed));
+        const bool earlier = found == u"earlier version";
+        const QString folder = scene.system(earlier ? QStringLiteral("Users/alice/Library/Preferences/com.dravik.Prefs")
+                                                    : QStringLiteral("Users/alice/Library/com.dravik.sceneva"));
+        const QString foundImage = folder + QStringLiteral("/DefaultDesktop__Apple/") + fileName(generation.image);
+        QVERIFY(writeFile(foundImage, original));
+        if (!earlier)
+            QVERIFY(writeFile(folder + QStringLiteral("/DefaultLogo__Apple/") + fileName(generation.logo), originalLogo));
+        if (found == u"another build")
+            QVERIFY(writeFile(folder + QStringLiteral("/BackupOrigin.plist"), recordOf(scene.root(), QStringLiteral("9Z999"))));
+        if (found == u"another volume") {
+            QByteArray record = recordOf(scene.root(), releaseOf(scene.root()).section(u'(', 1).chopped(1));
+            record.replace(pathKey(scene.root()).toUtf8(), "uuid-another-volume").replace("<string>volume</string>", "<string>Other</string>");
+            QVERIFY(writeFile(folder + QStringLiteral("/BackupOrigin.plist"), record));
+        }
+        if (found == u"link out") {
+            // A whole art file, but outside the volume: resolved inside it, the link leads nowhere.
+            const QString outside = scene.scratch(QStringLiteral("outside/SArtFile.bin"));
+            QVERIFY(writeFile(outside, original));
+            QVERIFY(QFile::remove(foundImage));
+            QVERIFY(QFile::link(outside, foundImage));
+        }
+        if (found == u"link in") {
+            // Inside the volume, to the art file installed: no backup, whatever it holds.
+            QVERIFY(QFile::remove(foundImage));
+            QVERIFY(QFile::link(QStringLiteral("/") + generation.image, foundImage));
+        }
+        if (found == u"oversized")
+            QVERIFY(QFile::resize(foundImage, kMaxVolumeFileBytes + 1));
+        if (found == u"damaged")
+            QVERIFY(writeFile(foundImage, original.left(original.size() / 2)));
+        // Not read whole for nothing: the oversized file is never copied.
+        const bool oversized = found == u"oversized";
+        const QStringList sourceBefore = oversized ? QStringList() : digest(folder);
+
+        Start start(scene.root(), scene.home());
+        start.test().dialogs.offerAnswers = {answer};
+        MainWin* window = start.start({});
+        QVERIFY(window);
+        QCOMPARE(start.test().dialogs.messages, QStringList());
+        QCOMPARE(start.test().dialogs.offers.size(), offered ? 1 : 0);
+        if (offered)
+            QVERIFY2(start.test().dialogs.offers.first().contains(folder), qPrintable(start.test().dialogs.offers.first()));
+        const bool adopted = offered && answer;
+        QCOMPARE(bytesOf(scene.imageBackup()), adopted ? original : installed);
+        QCOMPARE(bytesOf(scene.logoBackup()), originalLogo);
+        QCOMPARE(recorded(scene.working(), QStringLiteral("Taken")), adopted ? QStringLiteral("adopted") : QStringLiteral("first start"));
+        QCOMPARE(recorded(scene.working(), QStringLiteral("AdoptedFrom")), adopted ? folder : QString());
+        if (!oversized)
+            QCOMPARE(digest(folder), sourceBefore);
+        QVERIFY(noFoundCopiesLeft(scene.home()));
+
+        QVERIFY(start.click(window, window->ResetButton()));
+        QCOMPARE(start.test().dialogs.messages, QStringList());
+        QCOMPARE(bytesOf(imageFile), adopted ? original : installed);
+    }
+
+    // A volume keyed by its path (a folder, a bind mount, an image's FUSE mount) that is mounted
+    // at another place gets another home; its first start there finds the first home by that
+    // home's record and offers its backups, taken before a picture was installed. The working
+    // folder an earlier build kept in the account's own Library is offered the same way. Either
+    // is copied, and stays as it was.
+    void aVolumeFindsItsBackupsInOtherHomes_data()
+    {
+        QTest::addColumn<bool>("moved");
+        QTest::newRow("mounted at another place") << true;
+        QTest::newRow("an earlier build's Library") << false;
+    }
+    void aVolumeFindsItsBackupsInOtherHomes()
+    {
+        QFETCH(bool, moved);
+        const DataHome data;
+        const Scene scene(QStringLiteral("10.8"));
+        QVERIFY(scene.isValid() && !otherArtFile().isEmpty());
+        const QByteArray original = bytesOf(scene.system(kArtFile));
+        const QString firstKey = pathKey(scene.root());
+        QString foundFolder;
+        QString account;
+        if (moved) {
+            Start first(scene.root(), {});
+            QVERIFY(first.start({false, true}));
+            foundFolder = data.volumes() + u'/' + firstKey + u'/' + kWorking;
+        } else {
+            account = scene.scratch(QStringLiteral("account"));
+            foundFolder = account + u'/' + kWorking;
+            QVERIFY(writeFile(foundFolder + QStringLiteral("/DefaultDesktop__Apple/SArtFile.bin"), original));
+            QVERIFY(writeFile(foundFolder + QStringLiteral("/DefaultLogo__Apple/appleLinen.png"), bytesOf(scene.system(kLinenLogo))));
+        }
+        QCOMPARE(bytesOf(foundFolder + QStringLiteral("/DefaultDesktop__Apple/SArtFile.bin")), original);
+        const QStringList foundBefore = digest(foundFolder);
+        QVERIFY(writeFile(scene.system(kArtFile), otherArtFile()));
+        QString root = scene.root();
+        if (moved) {
+            root = scene.scratch(QStringLiteral("elsewhere/volume"));
+            QVERIFY(QDir().mkpath(scene.scratch(QStringLiteral("elsewhere"))));
+            QVERIFY(QDir().rename(scene.root(), root));
+        }
+
+        Start start(root, account);
+        start.test().dialogs.offerAnswers = {true};
+        MainWin* window = start.start({false, true});
+        QVERIFY(window);
+        QCOMPARE(start.test().dialogs.offers.size(), 1);
+        QVERIFY2(start.test().dialogs.offers.first().contains(foundFolder), qPrintable(start.test().dialogs.offers.first()));
+        const QString home = data.volumes() + u'/' + pathKey(root);
+        QVERIFY(pathKey(root) != firstKey || !moved);
+        QCOMPARE(bytesOf(home + u'/' + kWorking + QStringLiteral("/DefaultDesktop__Apple/SArtFile.bin")), original);
+        QCOMPARE(recorded(home + u'/' + kWorking, QStringLiteral("VolumeKey")), pathKey(root));
+        QVERIFY(start.click(window, window->ResetButton()));
+        QCOMPARE(start.test().dialogs.messages, QStringList());
+        QCOMPARE(bytesOf(root + u'/' + kArtFile), original);
+        QCOMPARE(digest(foundFolder), foundBefore);
+    }
+
+    // Copies of one disk (dd keeps the UUID) are marked as such beside each other in the chooser;
+    // a volume of its own is not.
+    void copiesOfOneDiskAreMarked()
+    {
+        const SystemRelease release{QStringLiteral("10.8.2"), QStringLiteral("12C60")};
+        std::vector<VolumeCandidate> candidates;
+        const std::pair<const char*, const char*> volumes[] = {
+            {"/media/a/Macintosh HD", "uuid-1234"}, {"/media/b/Macintosh HD", "uuid-1234"}, {"/media/Other", "uuid-9999"}};
+        for (const auto& [root, key] : volumes) {
+            VolumeCandidate candidate{root, QStringLiteral("Macintosh HD"), release, FileSystemState{1 << 30, false}};
+            candidate.key = QString::fromLatin1(key);
+            candidates.push_back(std::move(candidate));
+        }
+        VolumeFinder::markSameUuid(candidates);
+        const std::unique_ptr<VolumeChooser> owned(new VolumeChooser(std::move(candidates)));
+        owned->setAttribute(Qt::WA_DeleteOnClose, false);
+        const QTreeWidget* rows = owned->Volumes();
+        QCOMPARE(rows->topLevelItem(0)->text(4), QStringLiteral("Writable; same UUID as /media/b/Macintosh HD"));
+        QCOMPARE(rows->topLevelItem(1)->text(4), QStringLiteral("Writable; same UUID as /media/a/Macintosh HD"));
+        QVERIFY(rows->topLevelItem(1)->toolTip(4).contains(u"share one working"));
+        QCOMPARE(rows->topLevelItem(2)->text(4), QStringLiteral("Writable"));
     }
 
     // A read-only volume: an install and the no-logo job each say so, name the volume and how

@@ -300,6 +300,61 @@ private slots:
         QCOMPARE(run(on(scene, {"status", "--from", "9Z999"})).status, 2);
     }
 
+    // The command line never adopts unasked: the first start, with a backup the program on the
+    // Mac left on the volume, takes a new backup and says on stderr where the found one is and how
+    // to adopt it. --adopt then puts that one in place, keeping the backup taken meanwhile
+    // aside, and the restore gives back the Mac's original. A folder that belongs to another
+    // build is refused and changes nothing; --adopt with a command that opens nothing is a usage
+    // error.
+    void aBackupFoundIsAdoptedOnlyWhenNamed()
+    {
+        const Scene scene(QStringLiteral("10.8"));
+        QVERIFY(scene.isValid());
+        const QString artFile = scene.system(scene.generation().image);
+        const QByteArray original = bytesOf(artFile);
+        const QString folder = scene.system(QStringLiteral("Users/alice/Library/com.dravik.sceneva"));
+        QVERIFY(writeFile(folder + QStringLiteral("/DefaultDesktop__Apple/SArtFile.bin"), original));
+        QVERIFY(writeFile(folder + QStringLiteral("/DefaultLogo__Apple/appleLinen.png"), bytesOf(scene.system(kLinenLogo))));
+        const QStringList source = digest(folder);
+        // A picture installed since: another 10.8 system's art file.
+        const DemoVolume other(QStringLiteral("10.8.4"));
+        QVERIFY(other.isValid());
+        const QByteArray installed = bytesOf(other.root() + u'/' + kArtFile);
+        QVERIFY(writeFile(artFile, installed));
+
+        const Ran first = run(on(scene, {"restore", "image"}));
+        QVERIFY2(first.status == 0, first.err.constData());
+        QVERIFY2(first.err.contains("--adopt " + folder.toUtf8()), first.err.constData());
+        QCOMPARE(bytesOf(scene.imageBackup()), installed);
+        QCOMPARE(bytesOf(artFile), installed);
+
+        QTemporaryDir elsewhere;
+        const QString otherBuild = elsewhere.filePath(QStringLiteral("com.dravik.sceneva"));
+        QVERIFY(writeFile(otherBuild + QStringLiteral("/DefaultDesktop__Apple/SArtFile.bin"), original));
+        QVERIFY(writeFile(otherBuild + QStringLiteral("/DefaultLogo__Apple/appleLinen.png"), bytesOf(scene.system(kLinenLogo))));
+        QByteArray record = bytesOf(scene.working(QStringLiteral("BackupOrigin.plist")));
+        QVERIFY(writeFile(otherBuild + QStringLiteral("/BackupOrigin.plist"), record));
+        QVERIFY(rewriteRecord(otherBuild + QStringLiteral("/BackupOrigin.plist"), QStringLiteral("ProductBuildVersion"), QStringLiteral("9Z999")));
+        const QStringList backups = digest(scene.working());
+        const Ran refused = run(on(scene, {"--adopt", otherBuild, "restore", "image"}));
+        QVERIFY2(refused.status == 1, (QByteArray::number(refused.status) + " " + refused.err).constData());
+        QVERIFY2(refused.err.contains("cannot be adopted") && refused.err.contains("9Z999"), refused.err.constData());
+        QCOMPARE(digest(scene.working()), backups);
+        QCOMPARE(bytesOf(artFile), installed);
+
+        const Ran adopted = run(on(scene, {"--adopt", folder, "restore", "image"}));
+        QVERIFY2(adopted.status == 0, (QByteArray::number(adopted.status) + " " + adopted.err).constData());
+        QCOMPARE(bytesOf(artFile), original);
+        QCOMPARE(bytesOf(scene.imageBackup()), original);
+        const QStringList aside = QDir(scene.inHome(QStringLiteral("Library"))).entryList({QStringLiteral("com.dravik.sceneva-*")}, QDir::Dirs);
+        QCOMPARE(aside.size(), 1);
+        QCOMPARE(bytesOf(scene.inHome(QStringLiteral("Library/") + aside.first() + QStringLiteral("/DefaultDesktop__Apple/SArtFile.bin"))),
+                 installed);
+        QCOMPARE(digest(folder), source);
+
+        QCOMPARE(run({QStringLiteral("--adopt"), folder, QStringLiteral("status")}).status, 2);
+    }
+
     void volumesAndStatusRead()
     {
         const Scene scene(QStringLiteral("10.6"));

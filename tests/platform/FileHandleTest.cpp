@@ -171,24 +171,26 @@ private slots:
     {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QByteArray>("content"); // what a copy holds; empty: refused
+        QTest::addColumn<bool>("link");        // the item itself is a link
 
-        QTest::newRow("plain file") << QStringLiteral("plain") << QByteArray("volume image");
-        QTest::newRow("absolute link into the volume") << QStringLiteral("absolute-inside") << QByteArray("moved image");
-        QTest::newRow("relative link within the volume") << QStringLiteral("relative-inside") << QByteArray("moved image");
-        QTest::newRow("absolute link to a host file") << QStringLiteral("absolute-host") << QByteArray();
-        QTest::newRow("dot-dot link climbing out") << QStringLiteral("climbing") << QByteArray("volume's own os-release");
-        QTest::newRow("link to /dev/zero") << QStringLiteral("dev-zero") << QByteArray();
-        QTest::newRow("FIFO") << QStringLiteral("fifo") << QByteArray();
-        QTest::newRow("zero device on the volume") << QStringLiteral("device") << QByteArray();
-        QTest::newRow("huge sparse file") << QStringLiteral("sparse") << QByteArray();
-        QTest::newRow("folder") << QStringLiteral("folder") << QByteArray();
-        QTest::newRow("its folder links to a host folder") << QStringLiteral("folder-to-host") << QByteArray();
-        QTest::newRow("its folder links inside the volume") << QStringLiteral("folder-inside") << QByteArray("other folder's image");
+        QTest::newRow("plain file") << QStringLiteral("plain") << QByteArray("volume image") << false;
+        QTest::newRow("absolute link into the volume") << QStringLiteral("absolute-inside") << QByteArray("moved image") << true;
+        QTest::newRow("relative link within the volume") << QStringLiteral("relative-inside") << QByteArray("moved image") << true;
+        QTest::newRow("absolute link to a host file") << QStringLiteral("absolute-host") << QByteArray() << true;
+        QTest::newRow("dot-dot link climbing out") << QStringLiteral("climbing") << QByteArray("volume's own os-release") << true;
+        QTest::newRow("link to /dev/zero") << QStringLiteral("dev-zero") << QByteArray() << true;
+        QTest::newRow("FIFO") << QStringLiteral("fifo") << QByteArray() << false;
+        QTest::newRow("zero device on the volume") << QStringLiteral("device") << QByteArray() << false;
+        QTest::newRow("huge sparse file") << QStringLiteral("sparse") << QByteArray() << false;
+        QTest::newRow("folder") << QStringLiteral("folder") << QByteArray() << false;
+        QTest::newRow("its folder links to a host folder") << QStringLiteral("folder-to-host") << QByteArray() << false;
+        QTest::newRow("its folder links inside the volume") << QStringLiteral("folder-inside") << QByteArray("other folder's image") << false;
     }
     void volumePathsStayOnTheVolume()
     {
         QFETCH(QString, kind);
         QFETCH(QByteArray, content);
+        QFETCH(bool, link);
         const fs::path volume = m_root / "volume";
         const fs::path services = volume / "System/Library/CoreServices";
         const fs::path image = services / "DefaultDesktop.jpg";
@@ -246,6 +248,7 @@ private slots:
             return;
         }
         QVERIFY(handle.nativePath() == image);
+        QCOMPARE(handle.isLink(), link);
         // A command is given the path resolution found, which never leaves the volume.
         QVERIFY(handle.resolvedPath().native().starts_with(volume.native() + '/'));
         QCOMPARE(readBackThroughShell(handle.shellPath()), QByteArray::fromStdString(handle.resolvedPath().native()));

@@ -176,26 +176,41 @@ private slots:
     }
 
     // The question before a step the user must mean: only its own button says yes; Cancel, Escape,
-    // Return (Cancel is the default) and closing the box all say no.
-    void confirmSaysYesOnlyForItsButton_data()
+    // Return (Cancel is the default) and closing the box all say no. The question about a backup
+    // found elsewhere has using it as its default: there Return says yes, and its other button,
+    // Escape and closing say no.
+    void questionsSayYesOnlyForTheirButton_data()
     {
+        QTest::addColumn<bool>("offer");
         QTest::addColumn<Dismiss>("answer");
         QTest::addColumn<bool>("expected");
-        QTest::newRow("accept clicked") << Dismiss([](QMessageBox* box) {
-            for (QAbstractButton* button : box->buttons()) {
-                if (button->text() == u"Take Fresh Backup")
-                    button->click();
-            }
-        }) << true;
-        QTest::newRow("Cancel clicked") << Dismiss([](QMessageBox* box) { box->button(QMessageBox::Cancel)->click(); })
+        const auto clicking = [](QString text) {
+            return Dismiss([text](QMessageBox* box) {
+                for (QAbstractButton* button : box->buttons()) {
+                    if (button->text() == text)
+                        button->click();
+                }
+            });
+        };
+        const Dismiss returnKey([](QMessageBox* box) { QTest::keyClick(box, Qt::Key_Return); });
+        const Dismiss escape([](QMessageBox* box) { QTest::keyClick(box, Qt::Key_Escape); });
+        const Dismiss closed([](QMessageBox* box) { box->close(); });
+        QTest::newRow("accept clicked") << false << clicking(QStringLiteral("Take Fresh Backup")) << true;
+        QTest::newRow("Cancel clicked") << false << Dismiss([](QMessageBox* box) { box->button(QMessageBox::Cancel)->click(); })
                                         << false;
-        QTest::newRow("Return") << Dismiss([](QMessageBox* box) { QTest::keyClick(box, Qt::Key_Return); }) << false;
-        QTest::newRow("Escape") << Dismiss([](QMessageBox* box) { QTest::keyClick(box, Qt::Key_Escape); }) << false;
-        QTest::newRow("closed") << Dismiss([](QMessageBox* box) { box->close(); }) << false;
-        QTest::newRow("deleted while open") << Dismiss([](QMessageBox* box) { delete box; }) << false;
+        QTest::newRow("Return") << false << returnKey << false;
+        QTest::newRow("Escape") << false << escape << false;
+        QTest::newRow("closed") << false << closed << false;
+        QTest::newRow("deleted while open") << false << Dismiss([](QMessageBox* box) { delete box; }) << false;
+        QTest::newRow("offer: use clicked") << true << clicking(QtDialogs::useFoundBackupText()) << true;
+        QTest::newRow("offer: new backup clicked") << true << clicking(QtDialogs::takeNewBackupText()) << false;
+        QTest::newRow("offer: Return") << true << returnKey << true;
+        QTest::newRow("offer: Escape") << true << escape << false;
+        QTest::newRow("offer: closed") << true << closed << false;
     }
-    void confirmSaysYesOnlyForItsButton()
+    void questionsSayYesOnlyForTheirButton()
     {
+        QFETCH(bool, offer);
         QFETCH(Dismiss, answer);
         QFETCH(bool, expected);
         QtDialogs dialogs;
@@ -203,7 +218,8 @@ private slots:
         QTimer ticker;
         connect(&ticker, &QTimer::timeout, [&ticks] { ++ticks; });
         ticker.start(1);
-        QCoro::Task<bool> task = dialogs.confirm(QStringLiteral("Back up?"), QStringLiteral("Take Fresh Backup"));
+        QCoro::Task<bool> task = offer ? dialogs.offerFoundBackup(QStringLiteral("Back up?"), "/found")
+                                       : dialogs.confirm(QStringLiteral("Back up?"), QStringLiteral("Take Fresh Backup"));
         auto result = std::make_shared<std::optional<bool>>();
         auto caller = [](QCoro::Task<bool> inner, std::shared_ptr<std::optional<bool>> out) -> QCoro::Task<> {
             *out = co_await std::move(inner);

@@ -123,17 +123,36 @@ QCoro::Task<> RecordingDialogs::messageBox(QString text)
     co_await EventLoopYield{};
 }
 
+namespace {
+
+// A question recorded, then answered from the script after a turn of the event loop, as a box
+// would be; declined when the script has no answer left.
+QCoro::Task<bool> recordedQuestion(QStringList& asked, std::deque<bool>& answers, TestLog* log, const QString& kind,
+                                   QString text)
+{
+    asked.append(text);
+    if (log)
+        log->add(kind + u' ' + text);
+    co_await EventLoopYield{};
+    if (answers.empty())
+        co_return false;
+    const bool answer = answers.front();
+    answers.pop_front();
+    co_return answer;
+}
+
+} // namespace
+
 QCoro::Task<bool> RecordingDialogs::confirm(QString text, QString)
 {
-    questions.append(text);
-    if (log)
-        log->add(QStringLiteral("confirm ") + text);
-    co_await EventLoopYield{};
-    if (confirmAnswers.empty())
-        co_return false;
-    const bool answer = confirmAnswers.front();
-    confirmAnswers.pop_front();
-    co_return answer;
+    QCoro::Task<bool> asking = recordedQuestion(questions, confirmAnswers, log, QStringLiteral("confirm"), std::move(text));
+    co_return co_await std::move(asking);
+}
+
+QCoro::Task<bool> RecordingDialogs::offerFoundBackup(QString text, std::filesystem::path)
+{
+    QCoro::Task<bool> asking = recordedQuestion(offers, offerAnswers, log, QStringLiteral("offer"), std::move(text));
+    co_return co_await std::move(asking);
 }
 
 QCoro::Task<std::optional<std::filesystem::path>> RecordingDialogs::chooseFolder(QString)

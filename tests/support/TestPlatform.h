@@ -79,8 +79,12 @@ public:
     void quit() override { ++quitRequests; }
     QCoro::Task<bool> confirm(QString text, QString accept) override;
     QCoro::Task<std::optional<std::filesystem::path>> chooseFolder(QString caption) override;
+    // Recorded in offers; answered with the next of offerAnswers (declined when none is left).
+    QCoro::Task<bool> offerFoundBackup(QString text, std::filesystem::path folder) override;
 
     QStringList messages;
+    QStringList offers;
+    std::deque<bool> offerAnswers;
     QStringList questions;
     QStringList saveAnswers;
     QStringList saveQuestions; // each caption and suggested name, as "CAPTION|NAME"
