@@ -49,7 +49,8 @@ namespace {
 constexpr QSize kPicture(6000, 4000);
 constexpr QSize kScreen(2880, 1800);
 constexpr int kDefaultRounds = 3;
-constexpr int kTarget = 90; // percent of vips + tar + cp
+constexpr int kTarget = 50; // percent of vips + tar + cp
+constexpr int kFittingTarget = 40; // percent of vips crop + resize + save
 constexpr auto kSettleTime = std::chrono::milliseconds(3500); // past the install's 3 s for a settled file
 
 // Seconds a command line takes; negative when it failed. QProcess starts it without copying
@@ -232,5 +233,8 @@ int main(int argc, char** argv)
     const double mid = median(ratios.front().values);
     std::printf("\n%zu rounds; target: install / (vips + tar + cp) median <= %.2f: %s\n",
                 ratios.front().values.size(), kTarget / 100.0, mid * 100 <= kTarget ? "met" : "MISSED");
+    const double fitting = median(ratios.at(1).values);
+    std::printf("target: fitting + encode / vips median <= %.2f: %s\n", kFittingTarget / 100.0,
+                fitting * 100 <= kFittingTarget ? "met" : "MISSED");
     return 0;
 }

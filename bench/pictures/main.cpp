@@ -41,7 +41,7 @@ constexpr QSize kPngSize(4000, 4000);
 constexpr QSize kFirstDropPngSize(1440, 900);
 constexpr QSize kScreen(2880, 1800);
 constexpr int kDefaultRounds = 5;
-constexpr int kFirstDropLateMs = 50;
+constexpr int kFirstDropLateMs = 20;
 
 struct Measure {
     double seconds = 0;
@@ -210,7 +210,7 @@ int main(int argc, char** argv)
         pairs.push_back({"preview " + label, "vipsthumbnail",
                          [=] { return ours({self, "--child", "preview", in, d + "ours.png"}); },
                          [=] { return run({vipsthumbnail, in, "-s", "256x256", "-o", d + "vips-%s.png"}); },
-                         label == "JPEG" ? 0.6 : 1.0, label == "JPEG"});
+                         label == "JPEG" ? 0.6 : 0.9, label == "JPEG"});
         pairs.push_back({"preview " + label, "convert",
                          [=] { return ours({self, "--child", "preview", in, d + "ours.png"}); },
                          [=] { return run({convert, in, "-resize", "256x256", d + "magick.png"}); }, 0.3});

@@ -171,9 +171,9 @@ private:
 };
 
 // Targets on the medians: work under Xvfb and offscreen, and peak memory, each against the anchor.
-constexpr double kTargetRatio = 1.3;
+constexpr double kTargetRatio = 1.15;
 constexpr double kOffscreenTargetRatio = 2.0;
-constexpr double kPeakTargetRatio = 1.3;
+constexpr double kPeakTargetRatio = 1.15;
 
 void benchmark(const QString& platformName, const QProcessEnvironment& environment, int rounds,
                const QString& root, const QString& home)

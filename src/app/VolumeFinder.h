@@ -18,10 +18,10 @@ struct VolumeCandidate {
     std::optional<FileSystemState> state;  // free space and read-only, when statvfs answers
     bool answered = true;                  // false: the file system did not answer in time, so
                                            // nothing but root and name is known of it
-    QString key;                           // what names its home (VolumeHome::keyOf)
+    QString key{};                         // what names its home (VolumeHome::keyOf)
     // The roots of the other volumes found with the same file system UUID: copies of one disk,
     // which share one home and so can be open only one at a time.
-    std::vector<std::filesystem::path> sameUuid;
+    std::vector<std::filesystem::path> sameUuid{};
     bool readOnly() const { return state && state->readOnly; }
 };
 

@@ -7,6 +7,7 @@
 #include "app/SystemCode.h"
 #include "app/StartupFailure.h"
 #include "platform/OffThread.h"
+#include "platform/PngBands.h"
 #include "platform/Platform.h"
 #include "platform/Scheduler.h"
 #include "platform/SystemError.h"
@@ -14,7 +15,10 @@
 
 #include <QCoro/QCoroFuture>
 #include <QPainter>
+#include <algorithm>
+#include <cmath>
 #include <exception>
+#include <optional>
 
 using namespace std::chrono_literals;
 
@@ -26,10 +30,53 @@ struct Preview {
     std::exception_ptr failure;
 };
 
-Picture previewOf(const FileHandle& source)
+// fitImage() of a plain PNG, drawn band by band while it is decoded: the art file's entries are
+// such PNGs, and their whole decoded pixels would be the largest thing the start ever holds.
+// Each preview row is drawn once, from the band that holds the picture rows it is sampled
+// from, so the pixels are those of the whole picture drawn at once. Empty when the file is not
+// such a PNG.
+std::optional<Picture> bandedPreviewOf(const FileHandle& source)
 {
-    const Picture picture = readPictureWithQt(source);
-    return makePicture(CurrentArtworkPreview::fitImage(requirePicture(picture)));
+    QImage preview;
+    std::optional<QPainter> painter;
+    QSize drawn;
+    double sx = 1;
+    double sy = 1;
+    const auto begin = [&](QSize full) {
+        // A picture too thin to give a preview row gives an empty preview, as it does whole.
+        drawn = PreviewGeometry::imageDrawnSize(full);
+        sx = double(drawn.width()) / full.width();
+        sy = double(drawn.height()) / full.height();
+        preview = QImage(PreviewGeometry::ImagePreview, QImage::Format_ARGB32_Premultiplied);
+        preview.fill(Qt::transparent);
+        painter.emplace(&preview);
+        painter->setRenderHint(QPainter::SmoothPixmapTransform);
+        return true;
+    };
+    // The first preview row whose centre samples the picture at or below row y.
+    const auto previewRow = [&](int y) { return std::clamp(int(std::ceil(y * sy - 0.5)), 0, drawn.height()); };
+    const auto draw = [&](const PngBands::Band& band) {
+        const int from = previewRow(band.top);
+        const int to = previewRow(band.top + band.count);
+        if (to <= from)
+            return;
+        painter->save();
+        painter->setClipRect(QRect(0, from, drawn.width(), to - from));
+        painter->setTransform(QTransform::fromTranslate(0, band.first * sy).scale(sx, sy));
+        painter->drawImage(QPointF(), band.rows);
+        painter->restore();
+    };
+    // Two rows of margin: the smooth filter reads one row to either side of its sample.
+    switch (PngBands::read(source, 64, 2, begin, draw)) {
+    case PngBands::Result::Read:
+        painter.reset();
+        return makePicture(std::move(preview));
+    case PngBands::Result::Failed:
+        return Picture();
+    case PngBands::Result::NotPlain:
+        break;
+    }
+    return std::nullopt;
 }
 
 // Decodes off the user-interface thread. A failure is kept until the caller is ready for it, so
@@ -44,7 +91,7 @@ QFuture<Preview> startPreview(const ArtworkLocations& locations)
     }
     return offThread<Preview>([source = std::move(source)] {
         try {
-            return Preview{previewOf(source), {}};
+            return Preview{CurrentArtworkPreview::previewOf(source), {}};
         } catch (...) {
             return Preview{{}, std::current_exception()};
         }
@@ -87,6 +134,16 @@ QCoro::Task<Picture> CurrentArtworkPreview::currentImage(const ArtworkLocations&
         co_return preview.picture;
     }
     co_return previewOf(locations.imageFile());
+}
+
+Picture CurrentArtworkPreview::previewOf(const FileHandle& source)
+{
+    if (std::optional<Picture> banded = bandedPreviewOf(source)) {
+        requirePicture(*banded);
+        return *banded;
+    }
+    const Picture picture = readPictureWithQt(source);
+    return makePicture(fitImage(requirePicture(picture)));
 }
 
 Picture CurrentArtworkPreview::currentLogo(const ArtworkLocations& locations, const Picture& noLogo)

@@ -6,6 +6,7 @@
 #include <QString>
 
 class ArtworkLocations;
+class FileHandle;
 class MissingObject;
 
 // The small pictures of the login image and logo the system uses now.
@@ -19,6 +20,9 @@ public:
     // The backdrop for the current-logo canvas. Throws MissingObject like currentImage().
     static Picture currentLogo(const ArtworkLocations& locations, const Picture& noLogo);
 
+    // The preview of the picture in a file, as currentImage() shows it. Throws MissingObject
+    // when the file cannot be read as a picture.
+    static Picture previewOf(const FileHandle& source);
     // Fits by the longer side into a 256 square, drawn from the top-left into 256 x 160, so a
     // picture relatively taller than 1.6 : 1 is cut at the lower edge.
     static QImage fitImage(const QImage& source);

@@ -728,8 +728,8 @@ private slots:
             HeldReads held(PictureModule::codec());
             const UriListDropResult dropped = dropUriList(window.IWNew(), fileUri(QFile::encodeName(secondPath)) + "\r\n");
             // The read runs on a worker once the drop's handler has started it.
-            QTest::qWaitFor([&held] { return held.isReading(); }, 20000);
-            reading = dropped.dropAccepted && held.isReading();
+            const bool started = QTest::qWaitFor([&held] { return held.isReading(); }, 20000);
+            reading = dropped.dropAccepted && started;
             enabled = window.SetButton()->isEnabled();
             QTest::mouseClick(window.SetButton(), Qt::LeftButton);
             drainEvents();
