@@ -34,6 +34,10 @@ QImage ScreenFitting::fitted(const FileHandle& picture, QSize screen, QSize size
     });
     if (!opened.picture)
         return {};
+    // A picture that covers the whole result without transparency is the result as it is: drawn
+    // on black it gives the same pixels, at the cost of two more passes over a screenful.
+    if (opened.picture->size() == size && opened.picture->format() == QImage::Format_RGB32)
+        return *opened.picture;
     QImage result(size, QImage::Format_RGB32);
     result.fill(Qt::black);
     QPainter painter(&result);
