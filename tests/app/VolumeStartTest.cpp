@@ -1013,6 +1013,37 @@ private slots:
         QCOMPARE(rows->topLevelItem(2)->text(4), QStringLiteral("Writable"));
     }
 
+    // A disk and its copy made with dd, both mounted: the chooser marks each as the other's copy,
+    // as the file systems themselves tell it, and the home that the copies share is named.
+    void realCopiesOfOneDiskAreMarked()
+    {
+        const DataHome data;
+        TestMounts mounts;
+        const QString content = demoContent(QStringLiteral("10.8"));
+        QVERIFY(!content.isEmpty());
+        const QString first = mounts.folder(QStringLiteral("a/Macintosh HD"));
+        const QString second = mounts.folder(QStringLiteral("b/Macintosh HD"));
+        if (const QString why = mounts.ext4Copies(content, first, second); !why.isEmpty())
+            QSKIP(qPrintable(QStringLiteral("cannot mount two ext4 images: ") + why));
+        QCOMPARE(blkidUuid(first), blkidUuid(second));
+        const QString table = mounts.folder(QStringLiteral("table")) + QStringLiteral("/mountinfo");
+        QVERIFY(mounts.writeMountInfo(table, {first, second}));
+
+        Start start({}, {}, table);
+        QVERIFY(!start.start({true, true}));
+        VolumeChooser* chooser = findChooser();
+        QVERIFY(chooser);
+        const QTreeWidget* rows = chooser->Volumes();
+        QCOMPARE(rows->topLevelItemCount(), 2);
+        QStringList marks;
+        for (int i = 0; i < rows->topLevelItemCount(); ++i)
+            marks << rows->topLevelItem(i)->text(2) + u'|' + rows->topLevelItem(i)->text(4);
+        marks.sort();
+        QCOMPARE(marks, QStringList({first + QStringLiteral("|Writable; same UUID as ") + second,
+                                     second + QStringLiteral("|Writable; same UUID as ") + first}));
+        QVERIFY(start.test().dialogs.messages.isEmpty());
+    }
+
     // A read-only volume: an install and the no-logo job each say so, name the volume and how
     // to remount it, before any password; nothing runs and nothing changes.
     void aReadOnlyVolumeIsNamedBeforeAnyPassword()

@@ -64,6 +64,24 @@ QString TestMounts::ext4(const QString& content, const QString& mountPoint, int 
     return run(QStringLiteral("cp"), {QStringLiteral("-a"), content + QStringLiteral("/."), mountPoint});
 }
 
+QString TestMounts::ext4Copies(const QString& content, const QString& mountPoint, const QString& copyMountPoint)
+{
+    if (QString why = ext4(content, mountPoint); !why.isEmpty())
+        return why;
+    // Unmounted before the copy, so that the copy is of a clean file system.
+    if (QString why = run(QStringLiteral("umount"), {mountPoint}); !why.isEmpty())
+        return why;
+    m_mounted.removeAll(mountPoint);
+    const QString images = folder(QStringLiteral("images"));
+    const QString image = images + u'/' + QFileInfo(mountPoint).fileName() + QStringLiteral(".ext4");
+    const QString copy = images + u'/' + QFileInfo(copyMountPoint).fileName() + QStringLiteral("-copy.ext4");
+    if (QString why = run(QStringLiteral("cp"), {QStringLiteral("--sparse=always"), image, copy}); !why.isEmpty())
+        return why;
+    if (QString why = mount({QStringLiteral("-o"), QStringLiteral("loop"), image, mountPoint}, mountPoint); !why.isEmpty())
+        return why;
+    return mount({QStringLiteral("-o"), QStringLiteral("loop"), copy, copyMountPoint}, copyMountPoint);
+}
+
 QString TestMounts::readOnlyBind(const QString& source, const QString& mountPoint)
 {
     if (QString why = mount({QStringLiteral("--bind"), source, mountPoint}, mountPoint); !why.isEmpty())

@@ -21,6 +21,9 @@ public:
     // An ext4 file system of sizeMiB in an image file, holding a copy of content's items, mounted
     // read-write at mountPoint.
     QString ext4(const QString& content, const QString& mountPoint, int sizeMiB = 48);
+    // Two ext4 file systems with one UUID, as a disk and its copy made with dd: content's items
+    // written into one image, the image copied whole, each mounted read-write.
+    QString ext4Copies(const QString& content, const QString& mountPoint, const QString& copyMountPoint);
     // source shown read-only at mountPoint.
     QString readOnlyBind(const QString& source, const QString& mountPoint);
     // A squashfs image of content's items, mounted (read-only, as squashfs always is) at mountPoint.
