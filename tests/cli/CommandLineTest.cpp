@@ -19,6 +19,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <fstream>
+#include <string>
 #include <unistd.h>
 
 namespace {
@@ -173,6 +175,40 @@ private slots:
         QVERIFY(backupMatches(status.json(), "image"));
         QVERIFY(backupMatches(status.json(), "logo"));
         QVERIFY(status.json().value("backups").toObject().value("originMatches").toBool());
+    }
+
+    // A Linux file name is bytes, and not always UTF-8: a picture named in Latin-1 is found by
+    // its exact bytes and installed whole; once it has gone, the picture's own message says so.
+    void aPictureNamedInLatin1IsFoundByItsBytes()
+    {
+        const Scene scene(QStringLiteral("10.6"));
+        QVERIFY(scene.isValid());
+        QTemporaryDir pictures;
+        const QByteArray picture = encodedImage(noisePicture({640, 400}), "JPEG");
+        const std::string name = QFile::encodeName(pictures.path()).toStdString() + "/caf\xe9.jpg";
+        {
+            std::ofstream file(name, std::ios::binary);
+            file.write(picture.constData(), picture.size());
+            QVERIFY(file.good());
+        }
+        // QProcess passes arguments as text, so the shell makes the one that is not.
+        const QStringList shell{QStringLiteral("-c"), QStringLiteral("exec \"$0\" \"$@\" \"$PICTURES/$(printf 'caf\\351.jpg')\"")};
+        const QStringList options = on(scene, {QStringLiteral("set-image")});
+        QProcess process;
+        process.setProcessEnvironment(headless({QStringLiteral("PICTURES=") + pictures.path()}));
+        process.start(QStringLiteral("/bin/sh"), shell + QStringList{kProgram} + options);
+        QVERIFY(process.waitForFinished(120000));
+        QVERIFY2(process.exitCode() == 0, process.readAllStandardError().constData());
+        QCOMPARE(bytesOf(scene.system(scene.generation().image)), picture);
+
+        ::unlink(name.c_str());
+        process.start(QStringLiteral("/bin/sh"), shell + QStringList{kProgram} + options);
+        QVERIFY(process.waitForFinished(120000));
+        QCOMPARE(process.exitCode(), 6);
+        const QByteArray told = process.readAllStandardError();
+        QVERIFY2(told.contains("The image can not be read."), told.constData());
+        QVERIFY(!told.contains('\xe9'));
+        QCOMPARE(bytesOf(scene.system(scene.generation().image)), picture);
     }
 
     void noLogoAndPreview()
