@@ -28,6 +28,45 @@ struct Reader {
 
 void quietWarning(png_structp, png_const_charp) {}
 
+// libpng reports an error by a long jump back to its caller. Every call that may raise one is made
+// from a function of its own that holds nothing but plain values, so a jump never passes over a
+// destructor and never leaves a changed local of the reader's loop undefined.
+bool readInfo(png_structp png, png_infop info)
+{
+    if (setjmp(png_jmpbuf(png)))
+        return false;
+    png_read_info(png, info);
+    return true;
+}
+
+// Qt's reader gives RGB as RGB32 and RGBA as ARGB32: bytes blue, green, red, alpha here.
+bool readAsQtDoes(png_structp png, png_infop info, bool alpha)
+{
+    if (setjmp(png_jmpbuf(png)))
+        return false;
+    png_set_bgr(png);
+    if (!alpha)
+        png_set_filler(png, 0xff, PNG_FILLER_AFTER);
+    png_read_update_info(png, info);
+    return true;
+}
+
+bool readRow(png_structp png, png_bytep row)
+{
+    if (setjmp(png_jmpbuf(png)))
+        return false;
+    png_read_row(png, row, nullptr);
+    return true;
+}
+
+bool readEnd(png_structp png)
+{
+    if (setjmp(png_jmpbuf(png)))
+        return false;
+    png_read_end(png, nullptr);
+    return true;
+}
+
 } // namespace
 
 namespace PngBands {
@@ -59,14 +98,10 @@ Result read(const FileHandle& handle, int bandRows, int margin, const std::funct
     // Ancillary chunks are never allowed to grow without end, whatever the file says.
     png_set_chunk_cache_max(reader.png, 128);
     png_set_chunk_malloc_max(reader.png, 8 * 1024 * 1024);
-    // Declared before the jump point, so that what a jump comes back to is still valid.
-    QImage band;
-    int height = 0;
-    if (setjmp(png_jmpbuf(reader.png)))
-        return Result::Failed;
     png_init_io(reader.png, reader.file);
     png_set_sig_bytes(reader.png, sizeof signature);
-    png_read_info(reader.png, reader.info);
+    if (!readInfo(reader.png, reader.info))
+        return Result::Failed;
     png_uint_32 width32 = 0, height32 = 0;
     int depth = 0, colour = 0, interlace = 0;
     png_get_IHDR(reader.png, reader.info, &width32, &height32, &depth, &colour, &interlace, nullptr, nullptr);
@@ -78,15 +113,12 @@ Result read(const FileHandle& handle, int bandRows, int margin, const std::funct
     const QSize size(int(qMin<png_uint_32>(width32, INT_MAX)), int(qMin<png_uint_32>(height32, INT_MAX)));
     if (!withinPictureLimit(size) || !begin(size))
         return Result::Failed;
-    // Qt's reader gives RGB as RGB32 and RGBA as ARGB32: bytes blue, green, red, alpha here.
     const bool alpha = colour == PNG_COLOR_TYPE_RGB_ALPHA;
-    png_set_bgr(reader.png);
-    if (!alpha)
-        png_set_filler(reader.png, 0xff, PNG_FILLER_AFTER);
-    png_read_update_info(reader.png, reader.info);
+    if (!readAsQtDoes(reader.png, reader.info, alpha))
+        return Result::Failed;
     const QImage::Format format = alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32;
-    height = size.height();
-    band = QImage(size.width(), qMin(height, bandRows + 2 * margin), format);
+    const int height = size.height();
+    QImage band(size.width(), qMin(height, bandRows + 2 * margin), format);
     if (band.isNull())
         return Result::Failed;
     // The band holds rows first … first + filled - 1; each turn keeps the last rows as the next
@@ -96,8 +128,10 @@ Result read(const FileHandle& handle, int bandRows, int margin, const std::funct
     for (int top = 0; top < height;) {
         const int count = qMin(bandRows, height - top);
         const int wanted = qMin(height, top + count + margin) - first;
-        for (; filled < wanted; ++filled)
-            png_read_row(reader.png, band.scanLine(filled), nullptr);
+        for (; filled < wanted; ++filled) {
+            if (!readRow(reader.png, band.scanLine(filled)))
+                return Result::Failed;
+        }
         draw(Band{band.height() == filled ? band : band.copy(0, 0, band.width(), filled), first, top, count});
         top += count;
         if (top >= height)
@@ -111,8 +145,7 @@ Result read(const FileHandle& handle, int bandRows, int margin, const std::funct
     }
     // A file cut off after its last row, or with a wrong checksum there, is refused as Qt's
     // reader refuses it.
-    png_read_end(reader.png, nullptr);
-    return Result::Read;
+    return readEnd(reader.png) ? Result::Read : Result::Failed;
 }
 
 } // namespace PngBands

@@ -1,5 +1,7 @@
 #include "BackupOrigin.h"
 
+#include "RecordFile.h"
+
 #include "platform/ItemExists.h"
 #include "platform/SystemInfo.h"
 #include "platform/SystemVersion.h"
@@ -7,9 +9,6 @@
 #include <QMap>
 
 namespace {
-
-// A real record is a few hundred bytes.
-constexpr qint64 kMaxRecordBytes = 64 * 1024;
 
 const QString kKey = QStringLiteral("VolumeKey");
 const QString kName = QStringLiteral("VolumeName");
@@ -53,8 +52,7 @@ QByteArray BackupOrigin::toRecord(const QString& taken, const QString& adoptedFr
 
 std::optional<BackupOrigin> BackupOrigin::read(const FileHandle& record)
 {
-    const auto content = resolvesAndExists(record) ? record.readAll(kMaxRecordBytes) : std::nullopt;
-    const auto strings = content ? plistStrings(*content) : std::nullopt;
+    const auto strings = readRecordFile(record);
     if (!strings || !strings->contains(kKey) || !strings->contains(kVersion) || !strings->contains(kBuild))
         return std::nullopt;
     return BackupOrigin{strings->value(kKey), strings->value(kName), strings->value(kVersion),

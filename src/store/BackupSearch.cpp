@@ -116,6 +116,9 @@ std::optional<BackupSearch::Found> BackupSearch::examine(const fs::path& path, Q
     case Fit::Unreadable:
         *why = QStringLiteral("its record cannot be read");
         break;
+    case Fit::NotCopied:
+        *why = QStringLiteral("its files could not be copied into %1 to be checked").arg(m_scratch.displayPath());
+        break;
     case Fit::NotWellFormed:
         *why = QStringLiteral("its files are not a whole login image and logo of this system's kind");
         break;
@@ -175,26 +178,28 @@ BackupSearch::Fit BackupSearch::check(const FileHandle& folder, bool imageOnly, 
     } else if (rule == RecordRule::Required) {
         return Fit::NoBackup;
     }
-    if (!copyChecked(image, WorkingNames::DesktopApple))
-        return Fit::NotWellFormed;
-    if (!imageOnly && !copyChecked(logo, WorkingNames::LogoApple))
-        return Fit::NotWellFormed;
-    return Fit::Fits;
+    const Fit imageFit = copyChecked(image, WorkingNames::DesktopApple);
+    if (imageFit != Fit::Fits || imageOnly)
+        return imageFit;
+    return copyChecked(logo, WorkingNames::LogoApple);
 }
 
-bool BackupSearch::copyChecked(const FileHandle& file, const QString& subfolder) const
+// A copy that could not be made says nothing of the file: it is told apart from a file that was
+// copied and is no whole picture.
+BackupSearch::Fit BackupSearch::copyChecked(const FileHandle& file, const QString& subfolder) const
 {
-    if (!m_scratch.exists())
-        m_scratch.createFolder();
+    if (!m_scratch.exists() && !m_scratch.createFolder())
+        return Fit::NotCopied;
+    // Resolved only once the scratch folder is there.
     const FileHandle folder = m_scratch.child(subfolder);
-    if (folder.isEmpty())
-        return false;
-    if (!folder.exists())
-        folder.createFolder();
+    if (folder.isEmpty() || (!folder.exists() && !folder.createFolder()))
+        return Fit::NotCopied;
     const FileHandle copy = folder.child(file.name());
     if (resolvesAndExists(copy))
         copy.remove();
-    return file.copyInto(folder) && wellFormed(copy, subfolder == WorkingNames::DesktopApple);
+    if (!file.copyInto(folder))
+        return Fit::NotCopied;
+    return wellFormed(copy, subfolder == WorkingNames::DesktopApple) ? Fit::Fits : Fit::NotWellFormed;
 }
 
 bool BackupSearch::wellFormed(const FileHandle& copy, bool image) const

@@ -46,11 +46,11 @@ public:
     static QString offerText(const Found& found);
 
 private:
-    enum class Fit { Fits, NoBackup, OtherSystem, Unreadable, NotWellFormed };
+    enum class Fit { Fits, NoBackup, OtherSystem, Unreadable, NotCopied, NotWellFormed };
     enum class RecordRule { Optional, Required };
     Fit check(const FileHandle& folder, bool imageOnly, RecordRule rule, std::optional<BackupOrigin>* origin) const;
     bool recordFits(const BackupOrigin& origin) const;
-    bool copyChecked(const FileHandle& file, const QString& subfolder) const;
+    Fit copyChecked(const FileHandle& file, const QString& subfolder) const;
     bool wellFormed(const FileHandle& copy, bool image) const;
     FileHandle onVolume(const std::filesystem::path& path) const;
 

@@ -1,5 +1,7 @@
 #include "ReplacedHistory.h"
 
+#include "RecordFile.h"
+
 #include "app/ArtworkLocations.h"
 #include "platform/ItemExists.h"
 #include "platform/MissingObject.h"
@@ -15,8 +17,6 @@ namespace {
 const QString kRecord = QStringLiteral("Entry.plist");
 const QString kBuildingPrefix = QStringLiteral(".building-");
 const QString kInstallPrefix = QStringLiteral("Installed-");
-// A record is a few hundred bytes.
-constexpr qint64 kMaxRecordBytes = 64 * 1024;
 // More entries than a person could make within one second.
 constexpr int kNameAttempts = 100;
 
@@ -27,12 +27,6 @@ const QString kVersion = QStringLiteral("ProductVersion");
 const QString kVolume = QStringLiteral("VolumeKey");
 const QString kDigest = QStringLiteral("SHA256");
 const QString kTaken = QStringLiteral("Taken");
-
-std::optional<QMap<QString, QString>> readRecord(const FileHandle& record)
-{
-    const auto content = resolvesAndExists(record) ? record.readAll(kMaxRecordBytes) : std::nullopt;
-    return content ? plistStrings(*content) : std::nullopt;
-}
 
 // An entry being built holds at most its copy and its record, and no folder.
 void removeBuilding(const FileHandle& building)
@@ -99,7 +93,7 @@ std::vector<ReplacedHistory::Entry> ReplacedHistory::entries() const
     for (const FileHandle& item : history.entries()) {
         if (!item.isFolder() || item.name().startsWith(kBuildingPrefix))
             continue;
-        const auto record = readRecord(item.child(kRecord));
+        const auto record = readRecordFile(item.child(kRecord));
         if (!record || !record->contains(kFileName) || !record->contains(kDigest))
             continue;
         Entry entry{item,
@@ -218,7 +212,7 @@ std::vector<ReplacedHistory::Install> ReplacedHistory::installs() const
     for (const FileHandle& item : history.entries()) {
         if (item.isFolder() || !item.name().startsWith(kInstallPrefix))
             continue;
-        const auto record = readRecord(item);
+        const auto record = readRecordFile(item);
         if (record && record->contains(kFileName) && record->contains(kDigest))
             found.push_back({record->value(kFileName), record->value(kBuild), record->value(kDigest).toLatin1()});
     }
