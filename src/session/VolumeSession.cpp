@@ -194,7 +194,7 @@ QCoro::Task<bool> VolumeSession::adoptNamed(const ArtworkLocations& at, bool fir
             // No Library to set the backups aside in: nothing was adopted, as said below.
         }
         if (!aside)
-            problem = FirstRunBackup::adoptionFailureProblem(*examined.first);
+            problem = FirstRunBackup::adoptionFailureProblem(*examined.first, fresh.adoptionError());
     }
     if (resolvesAndExists(search.scratch()))
         co_await removeWithContent(search.scratch());

@@ -10,10 +10,10 @@
 #include "platform/MissingObject.h"
 #include "platform/Platform.h"
 #include "platform/Scheduler.h"
+#include "platform/SystemError.h"
 #include "platform/SystemInfo.h"
 
 #include <cerrno>
-#include <cstring>
 
 using namespace std::chrono_literals;
 
@@ -67,11 +67,12 @@ QString FirstRunBackup::takeOverFailureProblem()
     return problemText(QStringLiteral("#110"));
 }
 
-QString FirstRunBackup::adoptionFailureProblem(const BackupSearch::Found& found)
+QString FirstRunBackup::adoptionFailureProblem(const BackupSearch::Found& found, int error)
 {
-    return QStringLiteral("The backup found at “%1” could not be copied into the working folder: %2.\n\n"
+    const QString cause = error != 0 ? QStringLiteral(": ") + systemErrorText(error) : QString();
+    return QStringLiteral("The backup found at “%1” could not be copied into the working folder%2.\n\n"
                           "Nothing was adopted, and the working folder is as it was.")
-        .arg(found.folder.displayPath(), QString::fromLocal8Bit(std::strerror(errno)));
+        .arg(found.folder.displayPath(), cause);
 }
 
 QCoro::Task<> FirstRunBackup::removeLeftovers()
@@ -192,12 +193,15 @@ QCoro::Task<bool> FirstRunBackup::takeBackup(const BackupSearch::Found* adopting
 {
     bool resolved = true;
     bool adopted = true;
+    int error = 0;
     try {
         const FileHandle building = m_locations.buildingFolder();
         co_await buildWorkingFolder(building, QStringLiteral("first start"));
         // Never a mix: a found backup that cannot be copied whole is not half adopted.
-        if (adopting)
+        if (adopting) {
             adopted = adoptInto(building, *adopting);
+            error = adopted ? 0 : errno;
+        }
         if (adopted && (adopting || !earlierBackupWaiting()))
             co_await placeWorkingFolder();
     } catch (const MissingObject&) {
@@ -205,7 +209,7 @@ QCoro::Task<bool> FirstRunBackup::takeBackup(const BackupSearch::Found* adopting
     }
     if (!resolved || !adopted) {
         // A backup that misses a file is never put in place; the next start takes it again.
-        const QString problem = resolved ? adoptionFailureProblem(*adopting) : failureProblem(m_locations.row().code);
+        const QString problem = resolved ? adoptionFailureProblem(*adopting, error) : failureProblem(m_locations.row().code);
         co_await removeBuildingFolder();
         co_await showStartupFailure(problem);
     }

@@ -61,7 +61,8 @@ public:
     // The problem number a failed takeBackup() shows for this system version code.
     static QString failureProblem(qint32 code);
     static QString takeOverFailureProblem();
-    static QString adoptionFailureProblem(const BackupSearch::Found& found);
+    // error is the errno of the copy that failed, taken when it failed; 0 names no cause.
+    static QString adoptionFailureProblem(const BackupSearch::Found& found, int error);
 
 private:
     // Renames the built folder into place when its backups are whole; otherwise removes it, so

@@ -8,6 +8,8 @@
 #include "platform/Platform.h"
 #include "platform/SystemInfo.h"
 
+#include <cerrno>
+
 namespace {
 
 // More than a person could ask for within one second.
@@ -54,7 +56,10 @@ QCoro::Task<std::optional<FileHandle>> FreshBackup::take(QDateTime now, const Ba
     if (fresh.exists())
         co_await removeWithContent(fresh);
     co_await backup.buildWorkingFolder(fresh, QStringLiteral("fresh backup"));
+    m_adoptionError = 0;
     if (adopting && !backup.adoptInto(fresh, *adopting)) {
+        // Taken now: the removal below sets errno of its own.
+        m_adoptionError = errno;
         co_await removeWithContent(fresh);
         co_return std::nullopt;
     }

@@ -25,6 +25,9 @@ public:
     // MissingObject when a path cannot be resolved.
     QCoro::Task<std::optional<FileHandle>> take(QDateTime now, const BackupSearch::Found* adopting = nullptr);
 
+    // The errno of the adoption's copy when take() failed on it; 0 otherwise.
+    int adoptionError() const { return m_adoptionError; }
+
     // "com.dravik.sceneva-2026-12-13-075512", and "-2", "-3" ... after it for a name taken.
     static QString asideName(const QDateTime& when, int attempt);
 
@@ -34,4 +37,5 @@ private:
     FileHandle originalFor(const FileHandle& systemFile) const;
 
     const ArtworkLocations& m_locations;
+    int m_adoptionError = 0;
 };
