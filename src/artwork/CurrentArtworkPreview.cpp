@@ -42,7 +42,7 @@ std::optional<Picture> bandedPreviewOf(const FileHandle& source)
     QSize drawn;
     double sx = 1;
     double sy = 1;
-    const auto begin = [&](QSize full) {
+    const auto begin = [&](QSize full, bool) {
         // A picture too thin to give a preview row gives an empty preview, as it does whole.
         drawn = PreviewGeometry::imageDrawnSize(full);
         sx = double(drawn.width()) / full.width();

@@ -67,12 +67,16 @@ QCoro::Task<ScreenFitting::Result> ScreenFitting::fit(ArtworkLocations locations
     }
     if (image.isNull())
         throw MissingObject("the chosen login image cannot be read as a picture");
+    // The art file's two entries hold the same picture: it is encoded once and written twice.
+    QByteArray jpeg;
     for (qsizetype i = 0; i < names.size(); ++i) {
         if (i > 0)
             co_await platform().scheduler.pause(200ms);
         const FileHandle target = folder.child(names.at(i));
         const WorkStages::Scope stage(WorkStages::Encode);
-        if (!(artFile ? saveJpeg(image, target) : savePng(image, target)))
+        if (artFile && jpeg.isEmpty())
+            jpeg = encodeJpeg(image);
+        if (!(artFile ? saveEncoded(jpeg, target) : savePng(image, target)))
             co_return Result::NotWritten;
     }
     co_return Result::Written;

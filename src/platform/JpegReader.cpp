@@ -16,6 +16,7 @@ namespace {
 // Large enough that libjpeg-turbo's fast Huffman decoder, which wants up to 5 KB at hand, runs
 // for all but a sliver of each block.
 constexpr size_t kBlockBytes = 256 * 1024;
+constexpr int kRowsAnnounced = 16;
 
 // libjpeg reports errors through a callback that must not return; it jumps back into the one
 // frame that called libjpeg. Those frames (below) hold nothing that needs destroying.
@@ -142,7 +143,7 @@ bool outputSize(jpeg_decompress_struct& info, ErrorManager& error, int shrink)
 // Decodes every row, so that a cut below the region is found too, and keeps the region's part
 // of its rows in out: bands bytes a pixel, rows packed. row holds one whole decoded row.
 bool decodeRows(jpeg_decompress_struct& info, ErrorManager& error, int shrink, QRect region, int bands, JSAMPLE* row,
-                unsigned char* out)
+                unsigned char* out, RowProgress& progress)
 {
     if (setjmp(error.jump))
         return false;
@@ -158,8 +159,13 @@ bool decodeRows(jpeg_decompress_struct& info, ErrorManager& error, int shrink, Q
             std::snprintf(error.message, sizeof error.message, "row %d could not be read", y);
             return false;
         }
-        if (y >= region.top() && y <= region.bottom())
+        if (y >= region.top() && y <= region.bottom()) {
             std::memcpy(out + size_t(y - region.top()) * kept, row + size_t(region.left()) * bands, kept);
+            const int done = y - region.top() + 1;
+            // In batches: a drawer waiting for the rows needs them a strip at a time anyway.
+            if (done % kRowsAnnounced == 0 || y == region.bottom())
+                progress.advance(done);
+        }
     }
     jpeg_finish_decompress(&info);
     return true;
@@ -211,23 +217,52 @@ QSize JpegReader::decodedSize(int shrink) const
                  std::max(1, std::min(int(m_state->info.output_height), whole.height() / shrink)));
 }
 
-DecodedRows JpegReader::decode(int shrink, QRect region)
+DecodedRows JpegReader::rowsFor(int shrink, QRect region)
 {
     State& s = *m_state;
-    if (s.decoded || !plainColours())
+    if (!plainColours())
         throw Error("JPEG: not decoded here");
-    s.decoded = true;
     const QSize decoded = decodedSize(shrink);
     if (!QRect(QPoint(), decoded).contains(region) || region.isEmpty())
         throw Error("JPEG: a region outside the picture");
-    DecodedRows out;
-    out.bands = s.info.jpeg_color_space == JCS_GRAYSCALE ? 1 : 3;
-    out.size = region.size();
-    out.pixels.reset(std::malloc(out.bytes()));
-    std::unique_ptr<JSAMPLE[]> row(new (std::nothrow) JSAMPLE[size_t(s.info.output_width) * out.bands]);
-    if (!out.pixels || !row)
+    DecodedRows rows;
+    rows.bands = s.info.jpeg_color_space == JCS_GRAYSCALE ? 1 : 3;
+    rows.size = region.size();
+    rows.pixels.reset(std::malloc(rows.bytes()));
+    if (!rows.pixels)
         throw std::bad_alloc();
-    if (!decodeRows(s.info, s.error, shrink, region, out.bands, row.get(), static_cast<unsigned char*>(out.pixels.get())))
+    return rows;
+}
+
+void JpegReader::decodeInto(int shrink, QRect region, DecodedRows& rows)
+{
+    State& s = *m_state;
+    // Whatever ends this early, a drawer waiting for the rows must not wait on.
+    struct Unfinished {
+        RowProgress& progress;
+        bool finished = false;
+        ~Unfinished()
+        {
+            if (!finished)
+                progress.fail();
+        }
+    } unfinished{*rows.progress};
+    if (s.decoded || !plainColours() || rows.size != region.size() || !rows.pixels
+        || !QRect(QPoint(), decodedSize(shrink)).contains(region))
+        throw Error("JPEG: not decoded here");
+    s.decoded = true;
+    std::unique_ptr<JSAMPLE[]> row(new (std::nothrow) JSAMPLE[size_t(s.info.output_width) * rows.bands]);
+    if (!row)
+        throw std::bad_alloc();
+    if (!decodeRows(s.info, s.error, shrink, region, rows.bands, row.get(), static_cast<unsigned char*>(rows.pixels.get()),
+                    *rows.progress))
         s.fail();
-    return out;
+    unfinished.finished = true;
+}
+
+DecodedRows JpegReader::decode(int shrink, QRect region)
+{
+    DecodedRows rows = rowsFor(shrink, region);
+    decodeInto(shrink, region, rows);
+    return rows;
 }

@@ -6,13 +6,16 @@
 #include "MissingObject.h"
 #include "PictureCodec.h"
 #include "PictureModule.h"
+#include "PngBands.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <cerrno>
 #include <QImageReader>
 #include <QImageWriter>
 #include <fcntl.h>
 #include <functional>
+#include <future>
 #include <string>
 #include <sys/stat.h>
 #include <mutex>
@@ -43,7 +46,9 @@ private:
 bool writeWhole(const FileHandle& handle, const std::function<bool(int fd)>& write)
 {
     const std::filesystem::path& target = handle.nativePath();
-    std::string temporary = (target.parent_path() / (std::string(kUnfinishedCopyPrefix) + "XXXXXX")).native();
+    std::string name = kUnfinishedCopyPrefix;
+    name += "XXXXXX";
+    std::string temporary = (target.parent_path() / name).native();
     const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
     if (fd < 0)
         return false;
@@ -66,16 +71,6 @@ bool writeWhole(const FileHandle& handle, const std::function<bool(int fd)>& wri
     return false;
 }
 
-bool save(const QImage& image, const FileHandle& handle, const char* format)
-{
-    return writeWhole(handle, [&image, format](int fd) {
-        QFile file;
-        if (!file.open(fd, QIODevice::WriteOnly, QFileDevice::DontCloseHandle))
-            return false;
-        QImageWriter writer(&file, format);
-        return writer.write(image) && file.flush();
-    });
-}
 
 // Qt's JPEG reader finishes a file that was cut off with grey, where the module's reader refuses
 // it: the JPEG must reach its end-of-image marker after its first scan. Segments before the scan
@@ -119,6 +114,39 @@ bool jpegReachesItsEnd(QIODevice& file)
     return false;
 }
 
+// Draws rows on a thread of its own while the caller decodes them: the module scales each strip
+// as soon as its rows are in, so the drawing of a big photo goes on beside its decode instead of
+// after it, and a picture dropped while the module loads is decoded meanwhile, the drawer alone
+// waiting for the module. The rows must outlive it.
+class DrawAlongside {
+public:
+    DrawAlongside(const DecodedRows& rows, QSize decoded, QSize fullSize, const std::optional<ScaledDraw>& draw)
+        : m_progress(rows.progress)
+        , m_drawn(std::async(std::launch::async, [&rows, decoded, fullSize, draw] {
+            const PictureCodec* codec = PictureModule::codec();
+            return codec ? codec->drawDecoded(rows, decoded, fullSize, draw) : QImage();
+        }))
+    {
+    }
+    // A drawer whose rows will not all come is told so, and is waited for: it reads the rows.
+    ~DrawAlongside()
+    {
+        if (m_drawn.valid()) {
+            m_progress->fail();
+            m_drawn.wait();
+        }
+    }
+    DrawAlongside(const DrawAlongside&) = delete;
+    DrawAlongside& operator=(const DrawAlongside&) = delete;
+
+    // Once the decode has ended: the drawing, null when the module is missing or could not draw.
+    QImage result() { return m_drawn.get(); }
+
+private:
+    std::shared_ptr<RowProgress> m_progress;
+    std::future<QImage> m_drawn;
+};
+
 // A JPEG in plain colours, decoded here, without the picture module, so that a drop that comes
 // while the module loads is decoded meanwhile; only the drawing waits for the module. None when
 // its colours are left to the module's reader.
@@ -141,11 +169,10 @@ std::optional<OpenedPicture> openPlainJpeg(int fd, const DrawPlan& plan)
             opened.picture = makePicture(DecodeGeometry::transparent(draw->size));
             return opened;
         }
-        DecodedRows rows = reader.decode(shrink, region);
-        const PictureCodec* codec = PictureModule::codec();
-        if (!codec)
-            return OpenedPicture{};
-        QImage drawn = codec->drawDecoded(std::move(rows), decoded, opened.fullSize, draw);
+        DecodedRows rows = reader.rowsFor(shrink, region);
+        DrawAlongside drawing(rows, decoded, opened.fullSize, draw);
+        reader.decodeInto(shrink, region, rows);
+        QImage drawn = drawing.result();
         if (drawn.isNull())
             return OpenedPicture{};
         opened.picture = makePicture(std::move(drawn));
@@ -153,6 +180,85 @@ std::optional<OpenedPicture> openPlainJpeg(int fd, const DrawPlan& plan)
     } catch (const JpegReader::Error&) {
         return OpenedPicture{};
     } catch (const std::bad_alloc&) {
+        return OpenedPicture{};
+    } catch (const std::system_error&) {
+        // No thread for the drawer.
+        return OpenedPicture{};
+    }
+}
+
+// The most a PNG decoded here may take in memory; a larger one is left to the module's reader,
+// which streams its rows. A screenful, and a photo of 16 megapixels with alpha, fit.
+constexpr size_t kMaxPngDecodedHere = size_t(64) * 1024 * 1024;
+
+// A plain PNG (8-bit RGB or RGBA, not interlaced, the art files' own kind) decoded here, as a
+// plain JPEG is, and drawn by the module beside the decode. None when it is of another kind, or
+// too large, and left to the module's reader: the pixels are the same either way.
+std::optional<OpenedPicture> openPlainPng(int fd, const DrawPlan& plan)
+{
+    OpenedPicture opened;
+    std::optional<ScaledDraw> draw;
+    QRect region;
+    DecodedRows rows;
+    std::optional<DrawAlongside> drawing;
+    bool begun = false;
+    bool leftToModule = false;
+    const auto begin = [&](QSize full, bool alpha) {
+        begun = true;
+        opened.fullSize = full;
+        draw = plan ? plan(full) : std::nullopt;
+        region = draw ? DecodeGeometry::decodedRegion(full, full, *draw) : QRect(QPoint(), full);
+        if (region.isEmpty())
+            return false;
+        rows.bands = alpha ? 4 : 3;
+        rows.size = region.size();
+        if (rows.bytes() > kMaxPngDecodedHere) {
+            leftToModule = true;
+            return false;
+        }
+        rows.pixels.reset(std::malloc(rows.bytes()));
+        if (!rows.pixels) {
+            leftToModule = true;
+            return false;
+        }
+        drawing.emplace(rows, full, full, draw);
+        return true;
+    };
+    const auto keep = [&](const PngBands::Band& band) {
+        const int from = std::max(band.top, region.top());
+        const int to = std::min(band.top + band.count, region.bottom() + 1);
+        const size_t bytes = size_t(region.width()) * size_t(rows.bands);
+        for (int y = from; y < to; ++y)
+            std::memcpy(const_cast<unsigned char*>(rows.row(y - region.top())),
+                        band.rows.constScanLine(y - band.first) + size_t(region.left()) * size_t(rows.bands), bytes);
+        if (to > from)
+            rows.progress->advance(to - region.top());
+    };
+    try {
+        switch (PngBands::read(fd, 32, 0, begin, keep, PngBands::Layout::Packed)) {
+        case PngBands::Result::NotPlain:
+            return std::nullopt;
+        case PngBands::Result::Failed:
+            // Refused before its rows (a damaged header, or too many pixels): the module's reader
+            // says so in its own way, as it does for every other kind of file.
+            if (!begun || leftToModule)
+                return std::nullopt;
+            if (region.isEmpty() && draw) {
+                opened.picture = makePicture(DecodeGeometry::transparent(draw->size));
+                return opened;
+            }
+            return OpenedPicture{};
+        case PngBands::Result::Read:
+            break;
+        }
+        QImage drawn = drawing->result();
+        if (drawn.isNull())
+            return OpenedPicture{};
+        opened.picture = makePicture(std::move(drawn));
+        return opened;
+    } catch (const std::bad_alloc&) {
+        return OpenedPicture{};
+    } catch (const std::system_error&) {
         return OpenedPicture{};
     }
 }
@@ -177,8 +283,10 @@ OpenedPicture openPicture(const FileHandle& handle, const DrawPlan& plan)
     const ssize_t got = ::pread(fd.get(), head, sizeof head, 0);
     const std::optional<PictureFormat> format =
         got > 0 ? sniffPictureFormat(QByteArray(head, got)) : std::nullopt;
-    if (format == PictureFormat::Jpeg) {
-        if (std::optional<OpenedPicture> opened = openPlainJpeg(fd.get(), plan))
+    if (format == PictureFormat::Jpeg || format == PictureFormat::Png) {
+        std::optional<OpenedPicture> opened =
+            format == PictureFormat::Jpeg ? openPlainJpeg(fd.get(), plan) : openPlainPng(fd.get(), plan);
+        if (opened)
             return std::move(*opened);
     }
     const PictureCodec* codec = PictureModule::codec();
@@ -248,7 +356,35 @@ bool savePng(const QImage& image, const FileHandle& handle)
     return writeWhole(handle, [codec, &image](int fd) { return codec->savePng(image, fd); });
 }
 
+QByteArray encodeJpeg(const QImage& image)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    if (!buffer.open(QIODevice::WriteOnly) || !QImageWriter(&buffer, "jpeg").write(image))
+        return {};
+    return bytes;
+}
+
+bool saveEncoded(const QByteArray& encoded, const FileHandle& handle)
+{
+    if (encoded.isEmpty()) {
+        errno = 0;
+        return false;
+    }
+    return writeWhole(handle, [&encoded](int fd) {
+        for (qsizetype done = 0; done < encoded.size();) {
+            const ssize_t wrote = ::write(fd, encoded.constData() + done, size_t(encoded.size() - done));
+            if (wrote < 0 && errno == EINTR)
+                continue;
+            if (wrote <= 0)
+                return false;
+            done += wrote;
+        }
+        return true;
+    });
+}
+
 bool saveJpeg(const QImage& image, const FileHandle& handle)
 {
-    return save(image, handle, "jpeg");
+    return saveEncoded(encodeJpeg(image), handle);
 }

@@ -62,3 +62,8 @@ Picture readPictureWithQt(const FileHandle& file);
 // adaptive row filters; JPEG by Qt, at its default quality.
 bool savePng(const QImage& image, const FileHandle& file);
 bool saveJpeg(const QImage& image, const FileHandle& file);
+// A picture encoded once as saveJpeg encodes it, for a caller that writes the same picture to
+// several files; empty when it cannot be encoded.
+QByteArray encodeJpeg(const QImage& image);
+// Writes encoded bytes whole, as the writers above do; false for empty bytes.
+bool saveEncoded(const QByteArray& encoded, const FileHandle& file);

@@ -23,8 +23,10 @@ public:
     virtual OpenedPicture open(int fd, const DrawPlan& plan, const PhotoshopDecoder* photoshop) const = 0;
     // Draws rows, the part DecodeGeometry::decodedRegion chose of a picture decoded at decoded
     // size, as draw says; without a draw, rows are the whole picture at its full size and come
-    // back as they are. A null picture when it cannot.
-    virtual QImage drawDecoded(DecodedRows rows, QSize decoded, QSize fullSize,
+    // back as they are. The rows may still be arriving: each is read only once their progress has
+    // passed it, and a failed progress ends the drawing. A null picture when it cannot. The rows
+    // are read in place and must outlive the call.
+    virtual QImage drawDecoded(const DecodedRows& rows, QSize decoded, QSize fullSize,
                                const std::optional<ScaledDraw>& draw) const = 0;
     // Writes image as PNG into fd, an empty file open for writing; fd stays open.
     virtual bool savePng(const QImage& image, int fd) const = 0;
@@ -33,5 +35,5 @@ public:
 // The module's one exported function, returning its codec. The number changes with the
 // interface, so a module from another build is refused instead of called wrongly.
 using PictureCodecEntry = const PictureCodec* (*)();
-inline constexpr char kPictureCodecEntry[] = "sceneva_picture_codec_4";
+inline constexpr char kPictureCodecEntry[] = "sceneva_picture_codec_5";
 inline constexpr char kPictureModuleFile[] = "sceneva-pictures.so";

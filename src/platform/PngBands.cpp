@@ -8,6 +8,7 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <png.h>
 #include <unistd.h>
 
@@ -39,16 +40,26 @@ bool readInfo(png_structp png, png_infop info)
     return true;
 }
 
-// Qt's reader gives RGB as RGB32 and RGBA as ARGB32: bytes blue, green, red, alpha here.
-bool readAsQtDoes(png_structp png, png_infop info, bool alpha)
+// Qt's reader gives RGB as RGB32 and RGBA as ARGB32: bytes blue, green, red, alpha here. Packed,
+// the rows are the file's own bytes.
+bool startRows(png_structp png, png_infop info, bool alpha, PngBands::Layout layout)
 {
     if (setjmp(png_jmpbuf(png)))
         return false;
-    png_set_bgr(png);
-    if (!alpha)
-        png_set_filler(png, 0xff, PNG_FILLER_AFTER);
+    if (layout == PngBands::Layout::Qt) {
+        png_set_bgr(png);
+        if (!alpha)
+            png_set_filler(png, 0xff, PNG_FILLER_AFTER);
+    }
     png_read_update_info(png, info);
     return true;
+}
+
+QImage::Format bandFormat(bool alpha, PngBands::Layout layout)
+{
+    if (layout == PngBands::Layout::Packed)
+        return alpha ? QImage::Format_RGBA8888 : QImage::Format_RGB888;
+    return alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32;
 }
 
 bool readRow(png_structp png, png_bytep row)
@@ -71,14 +82,11 @@ bool readEnd(png_structp png)
 
 namespace PngBands {
 
-Result read(const FileHandle& handle, int bandRows, int margin, const std::function<bool(QSize)>& begin,
-            const std::function<void(const Band&)>& draw)
+namespace {
+
+// Reads from fd, which it takes over and closes.
+Result readOwn(int fd, int bandRows, int margin, const Begin& begin, const Draw& draw, Layout layout)
 {
-    if (handle.isEmpty())
-        throw MissingObject("an unresolved file was opened as a picture");
-    const int fd = handle.openForReading();
-    if (fd < 0)
-        return Result::Failed;
     Reader reader;
     reader.file = ::fdopen(fd, "rb");
     if (!reader.file) {
@@ -111,12 +119,12 @@ Result read(const FileHandle& handle, int bandRows, int margin, const std::funct
     if (!plain)
         return Result::NotPlain;
     const QSize size(int(qMin<png_uint_32>(width32, INT_MAX)), int(qMin<png_uint_32>(height32, INT_MAX)));
-    if (!withinPictureLimit(size) || !begin(size))
-        return Result::Failed;
     const bool alpha = colour == PNG_COLOR_TYPE_RGB_ALPHA;
-    if (!readAsQtDoes(reader.png, reader.info, alpha))
+    if (!withinPictureLimit(size) || !begin(size, alpha))
         return Result::Failed;
-    const QImage::Format format = alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32;
+    if (!startRows(reader.png, reader.info, alpha, layout))
+        return Result::Failed;
+    const QImage::Format format = bandFormat(alpha, layout);
     const int height = size.height();
     QImage band(size.width(), qMin(height, bandRows + 2 * margin), format);
     if (band.isNull())
@@ -146,6 +154,31 @@ Result read(const FileHandle& handle, int bandRows, int margin, const std::funct
     // A file cut off after its last row, or with a wrong checksum there, is refused as Qt's
     // reader refuses it.
     return readEnd(reader.png) ? Result::Read : Result::Failed;
+}
+
+} // namespace
+
+Result read(const FileHandle& handle, int bandRows, int margin, const Begin& begin, const Draw& draw, Layout layout)
+{
+    if (handle.isEmpty())
+        throw MissingObject("an unresolved file was opened as a picture");
+    const int fd = handle.openForReading();
+    if (fd < 0)
+        return Result::Failed;
+    return readOwn(fd, bandRows, margin, begin, draw, layout);
+}
+
+Result read(int fd, int bandRows, int margin, const Begin& begin, const Draw& draw, Layout layout)
+{
+    const int own = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    if (own < 0)
+        return Result::Failed;
+    // The copy shares the file's position: the file is read from its start, wherever that was.
+    if (::lseek(own, 0, SEEK_SET) != 0) {
+        ::close(own);
+        return Result::Failed;
+    }
+    return readOwn(own, bandRows, margin, begin, draw, layout);
 }
 
 } // namespace PngBands

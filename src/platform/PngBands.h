@@ -25,8 +25,17 @@ struct Band {
     int count;
 };
 
-// begin() is called once with the picture's size before any band, and may refuse it.
-Result read(const FileHandle& file, int bandRows, int margin, const std::function<bool(QSize)>& begin,
-            const std::function<void(const Band&)>& draw);
+// How a band's rows are laid out: as Qt's reader gives them (RGB32 or ARGB32), or packed as the
+// file has them (RGB888 or RGBA8888, alpha not premultiplied).
+enum class Layout { Qt, Packed };
+
+// Called once with the picture's size, and whether it has alpha, before any band; may refuse it.
+using Begin = std::function<bool(QSize size, bool alpha)>;
+using Draw = std::function<void(const Band&)>;
+
+Result read(const FileHandle& file, int bandRows, int margin, const Begin& begin, const Draw& draw,
+            Layout layout = Layout::Qt);
+// The same from an open file, read from its start; fd stays open.
+Result read(int fd, int bandRows, int margin, const Begin& begin, const Draw& draw, Layout layout = Layout::Qt);
 
 } // namespace PngBands

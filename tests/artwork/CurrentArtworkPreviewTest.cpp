@@ -131,7 +131,7 @@ private slots:
         std::vector<int> seen(size_t(size.height()), 0);
         bool rowsAsQtReadsThem = true;
         const PngBands::Result result = PngBands::read(
-            file, 64, 2, [size](QSize full) { return full == size; },
+            file, 64, 2, [size](QSize full, bool) { return full == size; },
             [&](const PngBands::Band& band) {
                 for (int row = band.top; row < band.top + band.count; ++row)
                     ++seen[size_t(row)];

@@ -287,12 +287,12 @@ public:
     }
     // A JPEG that the program decoded itself comes here as pixels, while its file is still open:
     // the reads here come one at a time, so the watched file is open only while it is read.
-    QImage drawDecoded(DecodedRows rows, QSize decoded, QSize fullSize,
+    QImage drawDecoded(const DecodedRows& rows, QSize decoded, QSize fullSize,
                        const std::optional<ScaledDraw>& draw) const override
     {
         if (watchedIsOpen())
             ++reads;
-        return m_real.drawDecoded(std::move(rows), decoded, fullSize, draw);
+        return m_real.drawDecoded(rows, decoded, fullSize, draw);
     }
     bool savePng(const QImage& image, int fd) const override { return m_real.savePng(image, fd); }
 
@@ -348,12 +348,12 @@ public:
         hold();
         return real.open(fd, plan, photoshop);
     }
-    QImage drawDecoded(DecodedRows rows, QSize decoded, QSize fullSize,
+    QImage drawDecoded(const DecodedRows& rows, QSize decoded, QSize fullSize,
                        const std::optional<ScaledDraw>& draw) const override
     {
         const PictureCodec& real = m_real;
         hold();
-        return real.drawDecoded(std::move(rows), decoded, fullSize, draw);
+        return real.drawDecoded(rows, decoded, fullSize, draw);
     }
     bool savePng(const QImage& image, int fd) const override { return m_real.savePng(image, fd); }
 

@@ -113,7 +113,7 @@ vips::VImage decodedForScaling(const vips::VImage& region, QSize drawn)
 // says.
 QImage drawRegion(vips::VImage region, QSize decoded, QSize fullSize, const ScaledDraw& draw)
 {
-    vips::VImage image = decodedForScaling(toSrgb(region), draw.size);
+    vips::VImage image = toSrgb(region);
     const double sx = double(decoded.width()) / fullSize.width();
     const double sy = double(decoded.height()) / fullSize.height();
     const double hscale = double(draw.size.width()) / (draw.source.width() * sx);
@@ -144,8 +144,50 @@ QImage drawPlanned(vips::VImage image, QSize fullSize, const ScaledDraw& draw)
     const QRect region = decodedRegion(decoded, fullSize, draw);
     if (region.isEmpty())
         return transparent(draw.size);
-    return drawRegion(image.extract_area(region.x(), region.y(), region.width(), region.height()), decoded, fullSize,
-                      draw);
+    return drawRegion(decodedForScaling(image.extract_area(region.x(), region.y(), region.width(), region.height()),
+                                        draw.size),
+                      decoded, fullSize, draw);
+}
+
+// The rows of a decode that runs outside the module, read where they are as they arrive.
+int generateArrivingRows(VipsRegion* out, void*, void* a, void*, gboolean*)
+{
+    const auto* rows = static_cast<const DecodedRows*>(a);
+    const VipsRect& wanted = out->valid;
+    if (!rows->progress->waitFor(wanted.top + wanted.height)) {
+        vips_error("sceneva", "%s", "the picture could not be decoded");
+        return -1;
+    }
+    const size_t bytes = size_t(wanted.width) * size_t(rows->bands);
+    for (int y = wanted.top; y < wanted.top + wanted.height; ++y)
+        std::memcpy(VIPS_REGION_ADDR(out, wanted.left, y), rows->row(y) + size_t(wanted.left) * size_t(rows->bands), bytes);
+    return 0;
+}
+
+// A picture made of rows that are still being decoded: whatever is drawn from it is computed on
+// the library's threads as the rows come, a strip waiting only for its own rows, so the drawing
+// goes on beside the decode instead of after it. Unlike a reader's picture, it may be read from
+// several threads at once: its rows are in memory.
+vips::VImage arrivingRows(const DecodedRows& rows)
+{
+    if ((rows.bands != 1 && rows.bands != 3 && rows.bands != 4) || rows.size.isEmpty() || !rows.pixels)
+        throw vips::VError("rows in an unexpected layout");
+    VipsImage* image = vips_image_new();
+    vips_image_init_fields(image, rows.size.width(), rows.size.height(), rows.bands, VIPS_FORMAT_UCHAR,
+                           VIPS_CODING_NONE, rows.bands == 1 ? VIPS_INTERPRETATION_B_W : VIPS_INTERPRETATION_sRGB,
+                           1.0, 1.0);
+    if (vips_image_pipelinev(image, VIPS_DEMAND_STYLE_THINSTRIP, nullptr) != 0
+        || vips_image_generate(image, nullptr, generateArrivingRows, nullptr, const_cast<DecodedRows*>(&rows), nullptr)
+               != 0) {
+        g_object_unref(image);
+        throw vips::VError();
+    }
+    vips::VImage arriving(image);
+    // The rows come top to bottom, as a reader's do. Marked so, a large reduction keeps the rows it
+    // has just reduced instead of reducing them again for each filter tap below it: a screenful
+    // of PNG is drawn in three quarters of the time.
+    arriving.set(VIPS_META_SEQUENTIAL, 1);
+    return arriving;
 }
 
 vips::VImage loadFrom(int fd, int shrink)
@@ -336,15 +378,12 @@ void VipsPictureCodec::warmUp() const
     }
 }
 
-QImage VipsPictureCodec::drawDecoded(DecodedRows rows, QSize decoded, QSize fullSize,
+QImage VipsPictureCodec::drawDecoded(const DecodedRows& rows, QSize decoded, QSize fullSize,
                                      const std::optional<ScaledDraw>& draw) const
 {
     initialiseLibraries();
     try {
-        const size_t length = rows.bytes();
-        // Taken over as it is, not copied, so that the scaling reads it where it was decoded.
-        vips::VImage image = vips::VImage::new_from_memory_steal(rows.pixels.release(), length, rows.size.width(),
-                                                                 rows.size.height(), rows.bands, VIPS_FORMAT_UCHAR);
+        const vips::VImage image = arrivingRows(rows);
         if (!draw)
             return toQImage(toSrgb(image));
         return drawRegion(image, decoded, fullSize, *draw);

@@ -10,7 +10,7 @@ public:
     void initialise() const override;
     void warmUp() const override;
     OpenedPicture open(int fd, const DrawPlan& plan, const PhotoshopDecoder* photoshop) const override;
-    QImage drawDecoded(DecodedRows rows, QSize decoded, QSize fullSize,
+    QImage drawDecoded(const DecodedRows& rows, QSize decoded, QSize fullSize,
                        const std::optional<ScaledDraw>& draw) const override;
     bool savePng(const QImage& image, int fd) const override;
 };
