@@ -1,5 +1,7 @@
 #include "platform/FileHandle.h"
 #include "platform/Picture.h"
+#include "platform/PictureCodec.h"
+#include "platform/PictureModule.h"
 #include "support/TestFiles.h"
 
 #include <QBuffer>
@@ -9,6 +11,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QtEndian>
+#include <chrono>
+#include <future>
+#include <random>
+#include <thread>
 #include <sys/stat.h>
 #include <zlib.h>
 
@@ -60,6 +66,19 @@ QByteArray hugePngHeader(quint32 width, quint32 height)
     header[9] = 6;  // RGBA
     return QByteArray("\x89PNG\r\n\x1A\n", 8) + pngChunk("IHDR", header) + pngChunk("IDAT", QByteArray::fromHex("789c030000000001"))
            + pngChunk("IEND", {});
+}
+
+// Noise, with alpha where asked: any misplaced row, column or channel shows.
+QImage noise(QSize size, bool alpha)
+{
+    QImage image(size, alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    std::mt19937 random(20261214);
+    for (int y = 0; y < size.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < size.width(); ++x)
+            line[x] = alpha ? QRgb(random()) : QRgb(random()) | 0xff000000u;
+    }
+    return image;
 }
 
 int maxChannelDifference(QRgb a, QRgb b)
@@ -301,6 +320,118 @@ private slots:
         const QImage reference = full->scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
         const double mean = meanDifference(*reduced.picture, reference);
         QVERIFY2(mean < 4.0, qPrintable(QString::number(mean)));
+    }
+
+    // A plain PNG is decoded by the program and drawn by the module beside the decode; the module
+    // would read it with libvips. Either way the drawn picture is the same, for every kind of plan.
+    void plainPngDrawnAsTheModuleWouldReadIt_data()
+    {
+        QTest::addColumn<bool>("alpha");
+        QTest::addColumn<QSize>("picture");
+        QTest::addColumn<QRect>("source"); // none: no plan, the whole picture
+        QTest::addColumn<QSize>("size");
+        const QList<std::tuple<const char*, QRect, QSize>> plans{
+            {"whole", QRect(), QSize()},
+            {"preview", QRect(0, 0, 301, 203), QSize(64, 43)},
+            {"part", QRect(40, 30, 150, 100), QSize(75, 50)},
+            {"past the picture", QRect(-40, -20, 381, 243), QSize(160, 102)},
+            {"beside the picture", QRect(900, 900, 50, 50), QSize(20, 20)},
+            {"enlarged", QRect(10, 20, 60, 40), QSize(150, 100)},
+        };
+        for (const bool alpha : {false, true})
+            for (const auto& [name, source, size] : plans)
+                QTest::addRow("%s, %s", alpha ? "RGBA" : "RGB", name) << alpha << QSize(301, 203) << source << size;
+        // Taller than a band of rows, and a single row.
+        QTest::newRow("tall, preview") << false << QSize(17, 1001) << QRect(0, 0, 17, 1001) << QSize(3, 160);
+        QTest::newRow("one row, whole") << true << QSize(257, 1) << QRect() << QSize();
+    }
+    void plainPngDrawnAsTheModuleWouldReadIt()
+    {
+        QFETCH(bool, alpha);
+        QFETCH(QSize, picture);
+        QFETCH(QRect, source);
+        QFETCH(QSize, size);
+        const QString path = m_dir.filePath(QStringLiteral("drawn.png"));
+        QVERIFY(noise(picture, alpha).save(path, "png"));
+        DrawPlan plan;
+        if (!source.isNull())
+            plan = [source, size](QSize) { return std::optional<ScaledDraw>(ScaledDraw{source, size}); };
+        const OpenedPicture ours = openPicture(handleFor(path), plan);
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const OpenedPicture module = PictureModule::codec()->open(file.handle(), plan, nullptr);
+        QVERIFY(ours.picture);
+        QVERIFY(module.picture);
+        QCOMPARE(ours.fullSize, picture);
+        QCOMPARE(module.fullSize, picture);
+        QCOMPARE(ours.picture->size(), source.isNull() ? picture : size);
+        QCOMPARE(ours.picture->format(), module.picture->format());
+        QVERIFY(*ours.picture == *module.picture);
+    }
+
+    // Rows still being decoded are drawn as they arrive, to the same picture as rows that were
+    // all there; a decode that fails part-way ends the drawing, which then gives nothing.
+    void rowsArrivingLateAreDrawnAsRowsAllThere_data()
+    {
+        QTest::addColumn<int>("bands");
+        QTest::addColumn<QSize>("size"); // none: no plan
+        QTest::addColumn<int>("failsAfter"); // rows decoded before the decode fails; -1: never
+        QTest::newRow("RGB reduced") << 3 << QSize(60, 50) << -1;
+        QTest::newRow("RGBA enlarged") << 4 << QSize(500, 400) << -1;
+        QTest::newRow("grey whole") << 1 << QSize() << -1;
+        QTest::newRow("RGB, fails half-way") << 3 << QSize(60, 50) << 100;
+        QTest::newRow("RGBA, fails at once") << 4 << QSize(500, 400) << 0;
+    }
+    void rowsArrivingLateAreDrawnAsRowsAllThere()
+    {
+        QFETCH(int, bands);
+        QFETCH(QSize, size);
+        QFETCH(int, failsAfter);
+        const QSize picture(240, 200);
+        std::optional<ScaledDraw> draw;
+        if (size.isValid())
+            draw = ScaledDraw{QRect(QPoint(), picture), size};
+        const auto filled = [&](int rowsThere) {
+            DecodedRows rows;
+            rows.size = picture;
+            rows.bands = bands;
+            rows.pixels.reset(std::malloc(rows.bytes()));
+            std::mt19937 random(7);
+            auto* bytes = static_cast<unsigned char*>(rows.pixels.get());
+            for (size_t i = 0; i < rows.bytes(); ++i)
+                bytes[i] = static_cast<unsigned char>(random());
+            // Rows not there yet are blank: a drawer that read them early would draw them so.
+            const size_t there = size_t(rowsThere) * size_t(picture.width()) * size_t(bands);
+            std::memset(bytes + there, 0, rows.bytes() - there);
+            if (rowsThere > 0)
+                rows.progress->advance(rowsThere);
+            return rows;
+        };
+        const PictureCodec* codec = PictureModule::codec();
+        QVERIFY(codec);
+        const DecodedRows whole = filled(picture.height());
+        const QImage expected = codec->drawDecoded(whole, picture, picture, draw);
+        QVERIFY(!expected.isNull());
+
+        DecodedRows arriving = filled(0);
+        auto drawing = std::async(std::launch::async, [&] { return codec->drawDecoded(arriving, picture, picture, draw); });
+        const int last = failsAfter < 0 ? picture.height() : failsAfter;
+        const size_t rowBytes = size_t(picture.width()) * size_t(bands);
+        for (int rows = 10; rows <= last; rows += 10) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            std::memcpy(const_cast<unsigned char*>(arriving.row(rows - 10)), whole.row(rows - 10), 10 * rowBytes);
+            arriving.progress->advance(rows);
+        }
+        if (failsAfter >= 0)
+            arriving.progress->fail();
+        QCOMPARE(drawing.wait_for(std::chrono::seconds(60)), std::future_status::ready);
+        const QImage drawn = drawing.get();
+        if (failsAfter >= 0) {
+            QVERIFY(drawn.isNull());
+            return;
+        }
+        QCOMPARE(drawn.format(), expected.format());
+        QVERIFY(drawn == expected);
     }
 
     // The part of a region outside the picture stays transparent.
