@@ -45,6 +45,8 @@ JobOutcome outcomeOf(StepOutcome step)
         return JobOutcome::of(JobOutcome::Kind::Refused);
     case StepOutcome::CommandFailed:
         return JobOutcome::of(JobOutcome::Kind::Failed);
+    case StepOutcome::NotKept:
+        return JobOutcome::of(JobOutcome::Kind::NotPrepared, kNotKept);
     case StepOutcome::Done:
     case StepOutcome::Skipped:
         break;
@@ -104,7 +106,7 @@ QCoro::Task<StepOutcome> keptStep(VolumeSession& session, StepVariant variant, S
             "folder, or make its Library writable, and try again.")
                                  .arg(replaced.isEmpty() ? QString() : replaced.displayPath());
         co_await platform().dialogs.messageBox(text);
-        co_return StepOutcome::Skipped;
+        co_return StepOutcome::NotKept;
     }
     // Known before the move takes the source away.
     const bool install = variant.command == QByteArrayLiteral("/bin/mv");

@@ -75,9 +75,7 @@ QCoro::Task<> run(VolumeSession& session, JobView& view, StepPlan& plan, StepVar
     if (written && JobSteps::isStagedPicture(plan.staged, PictureFormat::Png, logo.size())) {
         // Awaited apart from the test: GCC 12 mishandles a co_await inside a condition.
         const StepOutcome outcome = co_await JobSteps::keptStep(session, variant, plan, false);
-        // Skipped here: the logo it would replace could not be kept, and nothing ran.
-        result = outcome == StepOutcome::Skipped ? JobOutcome::of(JobOutcome::Kind::NotPrepared, JobSteps::kNotKept)
-                                                 : JobSteps::outcomeOf(outcome);
+        result = JobSteps::outcomeOf(outcome);
         if (outcome == StepOutcome::CommandFailed) {
             JobSteps::keepViewAfterFailedCommand(session, view, variant);
             co_return;

@@ -127,14 +127,13 @@ void logoClosing(VolumeSession& session, JobView& view, const StepVariant& varia
     view.hideStatus();
 }
 
-// The job's outcome from its copy, if one ran. A copy skipped had a backup unfit to copy, or a
-// system file that could not be kept first; the message shown said which.
+// The job's outcome from its copy, if one ran. A copy skipped had a backup unfit to copy; one not
+// kept, a system file that could not be kept first.
 JobOutcome copyOutcome(const std::optional<StepOutcome>& copy)
 {
     if (!copy || *copy == StepOutcome::Skipped)
         return JobOutcome::of(JobOutcome::Kind::NotPrepared,
-                              QStringLiteral("nothing was copied: the backup is missing or damaged, or ")
-                                  + JobSteps::kNotKept);
+                              QStringLiteral("nothing was copied: the backup is missing or damaged"));
     return JobSteps::outcomeOf(*copy);
 }
 

@@ -7,6 +7,7 @@
 #include <QFile>
 
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/socket.h>
@@ -138,9 +139,13 @@ public:
                 return -1;
             m_reaped = true;
             m_status = done == m_pid && WIFEXITED(status) ? WEXITSTATUS(status) : -2;
+            m_signal = done == m_pid && WIFSIGNALED(status) ? WTERMSIG(status) : 0;
         }
         return m_status;
     }
+
+    // The signal that ended the child, once reaped; 0 when it exited or was not seen to end.
+    int signal() const { return m_signal; }
 
     // What the child wrote to its standard error, up to a limit; it is passed on as it comes.
     QByteArray errors()
@@ -170,12 +175,19 @@ private:
     bool m_eof = false;
     bool m_reaped = false;
     int m_status = -1;
+    int m_signal = 0;
     QByteArray m_errors;
 };
 
-CommandEnd endOf(int status, QByteArray reason)
+CommandEnd endOf(int status, int signal, QByteArray reason)
 {
     using namespace LauncherProtocol;
+    // A launcher that was killed wrote nothing about it: the signal is the only account there is.
+    if (signal > 0) {
+        if (!reason.isEmpty() && !reason.endsWith('\n'))
+            reason += '\n';
+        reason += "the launcher was ended by signal " + QByteArray::number(signal) + " (" + ::strsignal(signal) + ")";
+    }
     switch (status) {
     case kDone:
         return {true, CommandFailure::None, std::move(reason)};
@@ -220,7 +232,7 @@ public:
                 co_return CommandEnd{false, CommandFailure::None, {}};
             co_await QCoro::sleepFor(kExitPoll);
         }
-        co_return endOf(status, m_child->errors());
+        co_return endOf(status, m_child->signal(), m_child->errors());
     }
 
 private:

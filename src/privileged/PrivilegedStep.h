@@ -52,7 +52,10 @@ enum class StepOutcome {
     Failed,        // refused or not started: the messages were shown
     CommandFailed, // the command failed or has not ended, or the system file's state is unknown:
                    // its message was shown; the window stays as before the job
-    Skipped,       // a fallback without a source or destination: nothing was run
+    Skipped,       // nothing to run: a fallback without a source or destination, or a branch
+                   // that stopped before its step and said why
+    NotKept,       // the file the step would replace could not be kept first: it was said, and
+                   // nothing was run
 };
 
 // The longest the step waits, after its fixed wait, for the command to end. The closing steps

@@ -950,6 +950,39 @@ private slots:
         QVERIFY(!window.PWheel()->isVisible());
     }
 
+    // A fallback whose file is there but whose replace cannot be kept first says that, not that a
+    // file has gone: it ran nothing for the first reason, and the person must make room.
+    void aFallbackThatCannotKeepTheReplacedFileSaysSo_data()
+    {
+        addVersionRows();
+    }
+    void aFallbackThatCannotKeepTheReplacedFileSaysSo()
+    {
+        QFETCH(QString, version);
+        JobWorld world(version);
+        QVERIFY(world.isValid());
+        MainWin& window = world.window();
+        const QString system = world.systemFile(1);
+        QVERIFY(writeFile(system, encodedImage(gradient(QSize(40, 30), true), "PNG")));
+        const QByteArray before = bytesOf(system);
+        const QString history = world.scene().home() + QStringLiteral("/Library/com.dravik.sceneva.history");
+        QVERIFY(writeFile(history, "in the history's place"));
+        world.showTab(1);
+        QVERIFY(writeFile(world.stagedLogo(), encodedImage(gradient(QSize(80, 60), true), "PNG")));
+        world.clearLog();
+        const FileHandle staged(QFile::encodeName(world.stagedLogo()).toStdString());
+        JobOutcome outcome;
+        QVERIFY(window.startJob([&](MainWin& w) -> QCoro::Task<> {
+            StepPlan plan{staged, ArtworkLocations(world.platform().system, w.SysVer).logoFile(), staged};
+            co_await LogoInstall::fallback(w.session(), w, plan, outcome);
+        }));
+        QVERIFY(waitUntilIdle(&window));
+        QCOMPARE(world.platform().authorization.calls.size(), 0);
+        QCOMPARE(int(outcome.kind), int(JobOutcome::Kind::NotPrepared));
+        QCOMPARE(outcome.cause, JobSteps::kNotKept);
+        QCOMPARE(bytesOf(system), before);
+    }
+
     // A staged file that this run did not write is never moved: not when the fitting had no
     // folder to write into, and not a repacked art file an earlier run left behind. The user is
     // told; no password is asked; the window closes as after an install.

@@ -237,21 +237,24 @@ private slots:
     {
         QTest::addColumn<int>("status");
         QTest::addColumn<int>("failure");
-        QTest::newRow("done") << 0 << int(CommandFailure::None);
-        QTest::newRow("read-only") << 65 << int(CommandFailure::ReadOnly);
-        QTest::newRow("no space") << 66 << int(CommandFailure::NoSpace);
-        QTest::newRow("permission") << 67 << int(CommandFailure::Permission);
-        QTest::newRow("I/O error") << 68 << int(CommandFailure::InputOutput);
-        QTest::newRow("other") << 69 << int(CommandFailure::Other);
-        QTest::newRow("nobody's status") << 3 << int(CommandFailure::Other);
-        QTest::newRow("killed") << -1 << int(CommandFailure::Other);
+        QTest::addColumn<QByteArray>("told"); // besides the command's own words
+        QTest::newRow("done") << 0 << int(CommandFailure::None) << QByteArray();
+        QTest::newRow("read-only") << 65 << int(CommandFailure::ReadOnly) << QByteArray();
+        QTest::newRow("no space") << 66 << int(CommandFailure::NoSpace) << QByteArray();
+        QTest::newRow("permission") << 67 << int(CommandFailure::Permission) << QByteArray();
+        QTest::newRow("I/O error") << 68 << int(CommandFailure::InputOutput) << QByteArray();
+        QTest::newRow("other") << 69 << int(CommandFailure::Other) << QByteArray();
+        QTest::newRow("nobody's status") << 3 << int(CommandFailure::Other) << QByteArray();
+        QTest::newRow("killed") << -9 << int(CommandFailure::Other) << QByteArray("ended by signal 9 (Killed)");
+        QTest::newRow("terminated") << -15 << int(CommandFailure::Other) << QByteArray("ended by signal 15 (Terminated)");
     }
     void theCommandsEndIsTold()
     {
         QFETCH(int, status);
         QFETCH(int, failure);
+        QFETCH(QByteArray, told);
         QTemporaryDir dir;
-        const QByteArray end = status < 0 ? QByteArray("kill -9 $$") : "exit " + QByteArray::number(status);
+        const QByteArray end = status < 0 ? "kill " + QByteArray::number(status) + " $$" : "exit " + QByteArray::number(status);
         LauncherAuthorization backend(kLauncher, standIn(dir, "printf '\\006'; echo 'the reason' >&2; " + end), dir.path().toStdString());
         AuthorizationShell shell(backend);
         QVERIFY(awaitValue(shell.AuthorizeAndExecute("/bin/mv", {"-f", "/a", kImage})).value_or(false));
@@ -266,6 +269,8 @@ private slots:
         QVERIFY(ended && ended->ended);
         QCOMPARE(int(ended->failure), failure);
         QVERIFY(ended->reason.contains("the reason"));
+        QCOMPARE(ended->reason.contains("signal"), !told.isEmpty());
+        QVERIFY2(ended->reason.contains(told), ended->reason.constData());
         QCOMPARE(shell.ReadAll(), QByteArray());
     }
 
