@@ -319,13 +319,18 @@ void report(const Run& run, const JobOutcome& outcome, std::optional<qint32> cod
 // The login window as the target shows it, written at its screen's size.
 QCoro::Task<int> writePreview(Run run, VolumeSession& session)
 {
+    // The given image is read once, by the fitting that draws it: a picture that cannot be read
+    // leaves the scene without its background.
     LoginSceneSource::Dropped dropped;
-    if (run.args.image) {
+    if (run.args.image)
         dropped.image = givenFile(*run.args.image);
-        if (!PictureIntake::imagePreview(dropped.image)) {
-            co_await platform().dialogs.messageBox(PictureIntake::refusalText(QStringLiteral("ERR#601")));
-            co_return ExitStatus::BadPicture;
-        }
+    const QSize screen = platform().system.mainScreenSize();
+    const bool anyNew = run.args.image || run.args.logo;
+    const LoginSceneSource source(session.SysVer, screen, dropped);
+    LoginScene scene = source.scene(anyNew ? LoginSceneSource::Showing::New : LoginSceneSource::Showing::Current, screen);
+    if (run.args.image && scene.background.isNull()) {
+        co_await platform().dialogs.messageBox(PictureIntake::refusalText(QStringLiteral("ERR#601")));
+        co_return ExitStatus::BadPicture;
     }
     if (run.args.logo) {
         const PictureIntake::LogoRead read = PictureIntake::newLogo(givenFile(*run.args.logo));
@@ -334,12 +339,8 @@ QCoro::Task<int> writePreview(Run run, VolumeSession& session)
                                                                       : PictureIntake::refusalText(QStringLiteral("ERR#603")));
             co_return ExitStatus::BadPicture;
         }
-        dropped.logo = read.logo->logo;
+        scene.logo = read.logo->logo;
     }
-    const QSize screen = platform().system.mainScreenSize();
-    const bool anyNew = !dropped.image.isEmpty() || dropped.logo;
-    const LoginSceneSource source(session.SysVer, screen, dropped);
-    const LoginScene scene = source.scene(anyNew ? LoginSceneSource::Showing::New : LoginSceneSource::Showing::Current, screen);
     const QImage mockup = LoginWindowMockup::render(scene, screen);
     const FileHandle out = givenFile(*run.args.out);
     if (!savePng(mockup, out)) {

@@ -234,6 +234,7 @@ private slots:
         QTest::addColumn<int>("status");
         QTest::addColumn<QString>("says");
         QTest::newRow("broken picture") << "broken picture" << 6 << "ERR#601";
+        QTest::newRow("broken picture to preview") << "broken preview" << 6 << "ERR#601";
         QTest::newRow("cancelled password") << "cancelled" << 3 << "";
         QTest::newRow("refused password") << "refused" << 3 << "Wrong password.";
         QTest::newRow("foreign backup") << "foreign backup" << 1 << "backup";
@@ -259,8 +260,12 @@ private slots:
         TestMounts mounts;
         QString root = scene.root();
 
+        const QString preview = scratch.filePath(QStringLiteral("login.png"));
         if (kind == u"broken picture") {
             QVERIFY(writeFile(image, QByteArray("not a picture at all")));
+        } else if (kind == u"broken preview") {
+            QVERIFY(writeFile(image, QByteArray("not a picture at all")));
+            arguments = on(scene, {"preview", "--out", preview, "--image", image});
         } else if (kind == u"cancelled" || kind == u"refused") {
             // A stand-in pkexec that answers as polkit does for a dismissed or refused dialog.
             const QString script = scratch.filePath(QStringLiteral("pkexec"));
@@ -293,6 +298,7 @@ private slots:
         const Ran ran = run(arguments, environment);
         QVERIFY2(ran.status == status, (QByteArray::number(ran.status) + " " + ran.err).constData());
         QVERIFY2(ran.err.contains(says.toUtf8()), ran.err.constData());
+        QVERIFY(!QFile::exists(preview));
         QCOMPARE(digest(scene.root()), before);
         QCOMPARE(digest(scene.home() + QStringLiteral("/Library/com.dravik.sceneva/DefaultDesktop__Apple")), backups);
     }
