@@ -83,14 +83,32 @@ QImage toQImage(const vips::VImage& image)
 {
     if ((image.bands() != 3 && image.bands() != 4) || image.format() != VIPS_FORMAT_UCHAR)
         throw vips::VError("pixels in an unexpected layout");
-    size_t length = 0;
-    void* data = image.write_to_memory(&length);
     const int width = image.width();
     const int height = image.height();
     const bool alpha = image.bands() == 4;
+    const QImage::Format format = alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32;
+    size_t length = 0;
+    if constexpr (Q_BYTE_ORDER == Q_LITTLE_ENDIAN) {
+        // Qt's 32-bit pixels are the bytes blue, green, red and alpha here. Laid out so by the
+        // library while it computes, on its threads, the pixels become the picture as they are,
+        // without a conversion of every pixel after it.
+        std::vector<vips::VImage> bands{image.extract_band(2), image.extract_band(1), image.extract_band(0)};
+        if (alpha)
+            bands.push_back(image.extract_band(3));
+        vips::VImage ordered = vips::VImage::bandjoin(bands);
+        if (!alpha)
+            ordered = ordered.bandjoin_const(std::vector<double>{255.0});
+        void* data = ordered.write_to_memory(&length);
+        if (length != size_t(width) * size_t(height) * 4) {
+            g_free(data);
+            throw vips::VError("pixels in an unexpected layout");
+        }
+        return QImage(static_cast<uchar*>(data), width, height, qsizetype(width) * 4, format, g_free, data);
+    }
+    void* data = image.write_to_memory(&length);
     QImage wrapped(static_cast<const uchar*>(data), width, height, width * image.bands(),
                    alpha ? QImage::Format_RGBA8888 : QImage::Format_RGB888);
-    QImage result = wrapped.convertToFormat(alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    QImage result = wrapped.convertToFormat(format);
     g_free(data);
     return result;
 }
