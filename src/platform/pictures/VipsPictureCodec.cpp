@@ -381,9 +381,18 @@ void VipsPictureCodec::initialise() const
 
 void VipsPictureCodec::warmUp() const
 {
+    // A drop's path: rows decoded outside the module, drawn smaller as they arrive.
+    DecodedRows rows;
+    rows.size = QSize(16, 16);
+    rows.bands = 3;
+    rows.pixels.reset(std::calloc(rows.bytes(), 1));
+    if (rows.pixels) {
+        rows.progress->advance(rows.size.height());
+        drawDecoded(rows, rows.size, rows.size, ScaledDraw{QRect(0, 0, 16, 16), QSize(5, 5)});
+    }
     try {
-        // Through libvips's PNG writer and reader and its scaling: the program decodes JPEGs
-        // itself, with the libjpeg its start has used already.
+        // Through libvips's PNG writer and reader and its scaling: the program decodes plain JPEGs
+        // and PNGs itself, and the rest come here.
         const vips::VImage tiny = vips::VImage::black(16, 16, vips::VImage::option()->set("bands", 3));
         QByteArray keeper;
         VipsBlob* png = fromQImage(toQImage(tiny.cast(VIPS_FORMAT_UCHAR)), keeper).pngsave_buffer(pngOptions());
