@@ -151,16 +151,27 @@ bool decodeRows(jpeg_decompress_struct& info, ErrorManager& error, int shrink, Q
     info.scale_denom = unsigned(shrink);
     info.out_color_space = bands == 1 ? JCS_GRAYSCALE : JCS_RGB;
     jpeg_start_decompress(&info);
+    // Rows above the region are skipped: libjpeg still reads their data, so a cut or damage
+    // there is found, but spends no work on their pixels.
+    const auto above = JDIMENSION(region.top());
+    if (above > 0 && jpeg_skip_scanlines(&info, above) != above) {
+        std::snprintf(error.message, sizeof error.message, "rows above %d could not be read", region.top());
+        return false;
+    }
     const size_t kept = size_t(region.width()) * bands;
+    // A region as wide as the decoded rows is decoded straight into its place.
+    const bool inPlace = region.left() == 0 && JDIMENSION(region.width()) == info.output_width;
     while (info.output_scanline < info.output_height) {
         const int y = int(info.output_scanline);
-        JSAMPROW rows[] = {row};
+        const bool inside = y >= region.top() && y <= region.bottom();
+        JSAMPROW rows[] = {inside && inPlace ? out + size_t(y - region.top()) * kept : row};
         if (jpeg_read_scanlines(&info, rows, 1) != 1) {
             std::snprintf(error.message, sizeof error.message, "row %d could not be read", y);
             return false;
         }
-        if (y >= region.top() && y <= region.bottom()) {
-            std::memcpy(out + size_t(y - region.top()) * kept, row + size_t(region.left()) * bands, kept);
+        if (inside) {
+            if (!inPlace)
+                std::memcpy(out + size_t(y - region.top()) * kept, row + size_t(region.left()) * bands, kept);
             const int done = y - region.top() + 1;
             // In batches: a drawer waiting for the rows needs them a strip at a time anyway.
             if (done % kRowsAnnounced == 0 || y == region.bottom())
