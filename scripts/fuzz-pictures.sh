@@ -12,14 +12,14 @@ source "$(dirname "$0")/fuzz-common.sh"
 fuzz_begin fuzz-pictures "${1:-20}"
 
 # shellcheck disable=SC2046
-flags=($(pkg-config --cflags --libs Qt6Gui vips-cpp Magick++ libjpeg))
+flags=($(pkg-config --cflags --libs Qt6Gui vips-cpp Magick++ libjpeg libpng))
 echo "fuzz-pictures: building in $work"
 "$cxx" -std=c++20 -O1 -g -fPIC -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
   -DSCENEVA_FUZZ_MAX_PICTURE_PIXELS=4194304 -I "$top/src" \
   "$top/tests/platform/PictureDecoderFuzzer.cpp" "$top/src/platform/Picture.cpp" "$top/src/platform/PictureFormat.cpp" \
   "$top/src/platform/PictureModule.cpp" "$top/src/platform/Platform.cpp" "$top/src/platform/FileHandle.cpp" \
   "$top/src/platform/FileSystemSteps.cpp" "$top/src/platform/pictures/VipsPictureCodec.cpp" \
-  "$top/src/platform/JpegReader.cpp" "$top/src/platform/DecodeGeometry.cpp" \
+  "$top/src/platform/JpegReader.cpp" "$top/src/platform/PngBands.cpp" "$top/src/platform/DecodeGeometry.cpp" \
   "$top/src/platform/pictures/MagickPhotoshopDecoder.cpp" "$top/src/platform/pictures/LinkedPictureCodec.cpp" \
   "$top/src/artwork/PreviewGeometry.cpp" \
   "${flags[@]}" -o "$work/fuzzer"
