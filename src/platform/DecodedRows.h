@@ -56,8 +56,8 @@ struct DecodedRows {
     std::shared_ptr<RowProgress> progress = std::make_shared<RowProgress>();
 
     size_t bytes() const { return size_t(size.width()) * size_t(size.height()) * size_t(bands); }
-    const unsigned char* row(int y) const
+    unsigned char* row(int y) const
     {
-        return static_cast<const unsigned char*>(pixels.get()) + size_t(y) * size_t(size.width()) * size_t(bands);
+        return static_cast<unsigned char*>(pixels.get()) + size_t(y) * size_t(size.width()) * size_t(bands);
     }
 };

@@ -71,7 +71,6 @@ bool writeWhole(const FileHandle& handle, const std::function<bool(int fd)>& wri
     return false;
 }
 
-
 // Qt's JPEG reader finishes a file that was cut off with grey, where the module's reader refuses
 // it: the JPEG must reach its end-of-image marker after its first scan. Segments before the scan
 // are skipped by their lengths, since a thumbnail inside one carries a marker of its own.
@@ -229,7 +228,7 @@ std::optional<OpenedPicture> openPlainPng(int fd, const DrawPlan& plan)
         const int to = std::min(band.top + band.count, region.bottom() + 1);
         const size_t bytes = size_t(region.width()) * size_t(rows.bands);
         for (int y = from; y < to; ++y)
-            std::memcpy(const_cast<unsigned char*>(rows.row(y - region.top())),
+            std::memcpy(rows.row(y - region.top()),
                         band.rows.constScanLine(y - band.first) + size_t(region.left()) * size_t(rows.bands), bytes);
         if (to > from)
             rows.progress->advance(to - region.top());

@@ -419,7 +419,7 @@ private slots:
         const size_t rowBytes = size_t(picture.width()) * size_t(bands);
         for (int rows = 10; rows <= last; rows += 10) {
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
-            std::memcpy(const_cast<unsigned char*>(arriving.row(rows - 10)), whole.row(rows - 10), 10 * rowBytes);
+            std::memcpy(arriving.row(rows - 10), whole.row(rows - 10), 10 * rowBytes);
             arriving.progress->advance(rows);
         }
         if (failsAfter >= 0)
