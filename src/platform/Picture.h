@@ -44,10 +44,10 @@ struct OpenedPicture {
 // plan says, with a Lanczos filter. Where the plan shrinks the picture to half or less, a JPEG is
 // decoded at a reduced size, so a big photo never needs its full-size pixels for a small result.
 // Truncated, corrupt and oversized files give an empty picture. Throws MissingObject for an empty
-// handle. The reading is the picture module's (PictureModule), but for a JPEG in plain colours,
-// which is decoded here first and only drawn by the module: so this waits for the module, on a
-// worker thread, and a JPEG dropped while the module loads is decoded meanwhile. Without the
-// module every picture is empty.
+// handle. The reading is the picture module's (PictureModule), but for a JPEG in plain colours
+// and a plain PNG of up to 64 MiB of pixels, which are decoded here and drawn by the module as
+// their rows arrive: so this waits for the module, on a worker thread, and such a picture dropped
+// while the module loads is decoded meanwhile. Without the module every picture is empty.
 OpenedPicture openPicture(const FileHandle& file, const DrawPlan& plan);
 // The whole picture at its own size.
 Picture openPicture(const FileHandle& file);

@@ -18,8 +18,9 @@ public:
     // initialise, on the loading thread, while the codec may already be in use.
     virtual void warmUp() const = 0;
     // Reads the picture in fd (from its start) as the plan says; see openPicture. A Photoshop file
-    // is decoded by photoshop, and gives nothing without it. A JPEG is read by libvips: the
-    // program decodes those in plain colours itself and hands them to drawDecoded.
+    // is decoded by photoshop, and gives nothing without it. JPEGs and PNGs are read by libvips:
+    // the program decodes JPEGs in plain colours and plain PNGs itself and hands them to
+    // drawDecoded.
     virtual OpenedPicture open(int fd, const DrawPlan& plan, const PhotoshopDecoder* photoshop) const = 0;
     // Draws rows, the part DecodeGeometry::decodedRegion chose of a picture decoded at decoded
     // size, as draw says; without a draw, rows are the whole picture at its full size and come
