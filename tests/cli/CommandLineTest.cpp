@@ -14,6 +14,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMap>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -416,6 +417,32 @@ private slots:
         const Ran volumes = run({QStringLiteral("--json"), QStringLiteral("volumes")});
         QCOMPARE(volumes.status, 0);
         QVERIFY(QJsonDocument::fromJson(volumes.out).isArray());
+    }
+
+    // Two copies of one disk mounted side by side name each other in the volume list: they share
+    // a UUID, and with it the working folder kept for that UUID.
+    void copiesOfOneDiskNameEachOther()
+    {
+        const Scene scene(QStringLiteral("10.8"));
+        QVERIFY(scene.isValid());
+        TestMounts mounts;
+        const QString first = mounts.folder(QStringLiteral("a/Macintosh HD"));
+        const QString second = mounts.folder(QStringLiteral("b/Macintosh HD"));
+        if (const QString why = mounts.ext4Copies(scene.root(), first, second); !why.isEmpty())
+            QSKIP(qPrintable(QStringLiteral("cannot mount two ext4 images: ") + why));
+        const Ran volumes = run({QStringLiteral("--json"), QStringLiteral("volumes")});
+        QCOMPARE(volumes.status, 0);
+        QMap<QString, QStringList> copies;
+        for (const QJsonValue& value : QJsonDocument::fromJson(volumes.out).array()) {
+            const QJsonObject volume = value.toObject();
+            QStringList named;
+            for (const QJsonValue& copy : volume.value(QStringLiteral("sameUuidAs")).toArray())
+                named << copy.toString();
+            copies.insert(volume.value(QStringLiteral("root")).toString(), named);
+        }
+        QVERIFY2(copies.contains(first) && copies.contains(second), volumes.out.constData());
+        QCOMPARE(copies.value(first), QStringList{second});
+        QCOMPARE(copies.value(second), QStringList{first});
     }
 };
 
