@@ -186,7 +186,11 @@ CommandEnd endOf(int status, int signal, QByteArray reason)
     if (signal > 0) {
         if (!reason.isEmpty() && !reason.endsWith('\n'))
             reason += '\n';
-        reason += "the launcher was ended by signal " + QByteArray::number(signal) + " (" + ::strsignal(signal) + ")";
+        // The signal's own name, the same in every locale, where the C library knows it.
+        const char* name = ::sigabbrev_np(signal);
+        reason += "the launcher was ended by signal " + QByteArray::number(signal);
+        if (name)
+            reason += QByteArray(" (SIG") + name + ")";
     }
     switch (status) {
     case kDone:

@@ -245,8 +245,8 @@ private slots:
         QTest::newRow("I/O error") << 68 << int(CommandFailure::InputOutput) << QByteArray();
         QTest::newRow("other") << 69 << int(CommandFailure::Other) << QByteArray();
         QTest::newRow("nobody's status") << 3 << int(CommandFailure::Other) << QByteArray();
-        QTest::newRow("killed") << -9 << int(CommandFailure::Other) << QByteArray("ended by signal 9 (Killed)");
-        QTest::newRow("terminated") << -15 << int(CommandFailure::Other) << QByteArray("ended by signal 15 (Terminated)");
+        QTest::newRow("killed") << -9 << int(CommandFailure::Other) << QByteArray("ended by signal 9 (SIGKILL)");
+        QTest::newRow("terminated") << -15 << int(CommandFailure::Other) << QByteArray("ended by signal 15 (SIGTERM)");
     }
     void theCommandsEndIsTold()
     {
