@@ -147,14 +147,8 @@ bool copyBytes(int input, int target, qint64 limit)
             errno = EFBIG;
             return false;
         }
-        for (ssize_t done = 0; done < got;) {
-            const ssize_t put = ::write(target, buffer.data() + done, size_t(got - done));
-            if (put < 0 && errno == EINTR)
-                continue;
-            if (put <= 0)
-                return false;
-            done += put;
-        }
+        if (!writeAll(target, buffer.data(), size_t(got)))
+            return false;
     }
 }
 
@@ -371,7 +365,9 @@ namespace {
 // ever holds a whole file.
 bool writeThroughTemporary(const fs::path& folder, const fs::path& name, const std::function<bool(int)>& write)
 {
-    std::string temporary = (folder / (std::string(kUnfinishedCopyPrefix) + "XXXXXX")).native();
+    std::string pattern = kUnfinishedCopyPrefix;
+    pattern += "XXXXXX";
+    std::string temporary = (folder / pattern).native();
     FileSystemSteps::announce("create copy", folder);
     const int target = ::mkostemp(temporary.data(), O_CLOEXEC);
     if (target < 0)
@@ -435,15 +431,7 @@ bool FileHandle::writeWhole(const QByteArray& content) const
         return false;
     }
     return writeThroughTemporary(path.parent_path(), path.filename(), [&content](int target) {
-        for (qsizetype done = 0; done < content.size();) {
-            const ssize_t put = ::write(target, content.constData() + done, size_t(content.size() - done));
-            if (put < 0 && errno == EINTR)
-                continue;
-            if (put <= 0)
-                return false;
-            done += put;
-        }
-        return ::fsync(target) == 0;
+        return writeAll(target, content.constData(), size_t(content.size())) && ::fsync(target) == 0;
     });
 }
 
@@ -538,6 +526,19 @@ QByteArray FileHandle::commandPath() const
 QByteArray FileHandle::shellPath() const
 {
     return shellQuoted(commandPath());
+}
+
+bool writeAll(int fd, const char* data, size_t size)
+{
+    for (size_t done = 0; done < size;) {
+        const ssize_t put = ::write(fd, data + done, size - done);
+        if (put < 0 && errno == EINTR)
+            continue;
+        if (put <= 0)
+            return false;
+        done += size_t(put);
+    }
+    return true;
 }
 
 QByteArray shellQuoted(const QByteArray& bytes)

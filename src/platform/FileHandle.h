@@ -122,6 +122,10 @@ private:
 
 QByteArray shellQuoted(const QByteArray& bytes);
 
+// Writes all of size bytes at data to fd, going on after interruptions and short writes; false,
+// with errno set where the system gave a cause, when the file takes no more.
+bool writeAll(int fd, const char* data, size_t size);
+
 // A copy writes a temporary file of this name prefix in the target folder before renaming it into
 // place; such a file outlives only a copy that was killed.
 inline constexpr char kUnfinishedCopyPrefix[] = ".sceneva-copy-";

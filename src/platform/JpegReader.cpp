@@ -90,6 +90,9 @@ struct JpegReader::State {
     FileSource source{};
     std::unique_ptr<JOCTET[]> block = std::make_unique_for_overwrite<JOCTET[]>(kBlockBytes);
     bool decoded = false;
+    // What rowsFor allocated rows for, and decodeInto fills.
+    int shrink = 0;
+    QRect region;
 
     State() = default;
     State(const State&) = delete;
@@ -242,38 +245,27 @@ DecodedRows JpegReader::rowsFor(int shrink, QRect region)
     rows.pixels.reset(std::malloc(rows.bytes()));
     if (!rows.pixels)
         throw std::bad_alloc();
+    s.shrink = shrink;
+    s.region = region;
     return rows;
 }
 
-void JpegReader::decodeInto(int shrink, QRect region, DecodedRows& rows)
+void JpegReader::decodeInto(DecodedRows& rows)
 {
     State& s = *m_state;
-    // Whatever ends this early, a drawer waiting for the rows must not wait on.
-    struct Unfinished {
-        RowProgress& progress;
-        bool finished = false;
-        ~Unfinished()
-        {
-            if (!finished)
-                progress.fail();
-        }
-    } unfinished{*rows.progress};
-    if (s.decoded || !plainColours() || rows.size != region.size() || !rows.pixels
-        || !QRect(QPoint(), decodedSize(shrink)).contains(region))
+    if (s.decoded || s.shrink == 0 || rows.size != s.region.size() || !rows.pixels)
         throw Error("JPEG: not decoded here");
     s.decoded = true;
     std::unique_ptr<JSAMPLE[]> row(new (std::nothrow) JSAMPLE[size_t(s.info.output_width) * rows.bands]);
     if (!row)
         throw std::bad_alloc();
-    if (!decodeRows(s.info, s.error, shrink, region, rows.bands, row.get(), static_cast<unsigned char*>(rows.pixels.get()),
-                    *rows.progress))
+    if (!decodeRows(s.info, s.error, s.shrink, s.region, rows.bands, row.get(), rows.row(0), *rows.progress))
         s.fail();
-    unfinished.finished = true;
 }
 
 DecodedRows JpegReader::decode(int shrink, QRect region)
 {
     DecodedRows rows = rowsFor(shrink, region);
-    decodeInto(shrink, region, rows);
+    decodeInto(rows);
     return rows;
 }

@@ -37,11 +37,11 @@ public:
     // three bands, or grey with one. Reads the whole file, so a cut anywhere refuses it. Only once;
     // throws std::bad_alloc when the memory is not there.
     DecodedRows decode(int shrink, QRect region);
-    // The same in two steps, so that a drawer may read the rows as they arrive: the rows, allocated,
-    // then the decode into them, which announces its rows in their progress and, whatever ends it
-    // early, fails that progress before it throws.
+    // The same in two steps, so that a drawer may read the rows as they arrive: the rows allocated
+    // for that part, then the decode into them, which announces its rows in their progress. Whoever
+    // lets a drawer wait on that progress fails it when the decode throws.
     DecodedRows rowsFor(int shrink, QRect region);
-    void decodeInto(int shrink, QRect region, DecodedRows& rows);
+    void decodeInto(DecodedRows& rows);
 
 private:
     struct State;

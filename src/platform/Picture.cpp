@@ -170,7 +170,7 @@ std::optional<OpenedPicture> openPlainJpeg(int fd, const DrawPlan& plan)
         }
         DecodedRows rows = reader.rowsFor(shrink, region);
         DrawAlongside drawing(rows, decoded, opened.fullSize, draw);
-        reader.decodeInto(shrink, region, rows);
+        reader.decodeInto(rows);
         QImage drawn = drawing.result();
         if (drawn.isNull())
             return OpenedPicture{};
@@ -370,17 +370,7 @@ bool saveEncoded(const QByteArray& encoded, const FileHandle& handle)
         errno = 0;
         return false;
     }
-    return writeWhole(handle, [&encoded](int fd) {
-        for (qsizetype done = 0; done < encoded.size();) {
-            const ssize_t wrote = ::write(fd, encoded.constData() + done, size_t(encoded.size() - done));
-            if (wrote < 0 && errno == EINTR)
-                continue;
-            if (wrote <= 0)
-                return false;
-            done += wrote;
-        }
-        return true;
-    });
+    return writeWhole(handle, [&encoded](int fd) { return writeAll(fd, encoded.constData(), size_t(encoded.size())); });
 }
 
 bool saveJpeg(const QImage& image, const FileHandle& handle)

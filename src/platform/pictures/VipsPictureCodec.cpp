@@ -104,13 +104,14 @@ QImage toQImage(const vips::VImage& image)
             throw vips::VError("pixels in an unexpected layout");
         }
         return QImage(static_cast<uchar*>(data), width, height, qsizetype(width) * 4, format, g_free, data);
+    } else {
+        void* data = image.write_to_memory(&length);
+        QImage wrapped(static_cast<const uchar*>(data), width, height, width * image.bands(),
+                       alpha ? QImage::Format_RGBA8888 : QImage::Format_RGB888);
+        QImage result = wrapped.convertToFormat(format);
+        g_free(data);
+        return result;
     }
-    void* data = image.write_to_memory(&length);
-    QImage wrapped(static_cast<const uchar*>(data), width, height, width * image.bands(),
-                   alpha ? QImage::Format_RGBA8888 : QImage::Format_RGB888);
-    QImage result = wrapped.convertToFormat(format);
-    g_free(data);
-    return result;
 }
 
 // A region that is scaled down by at most half a side is decoded into memory first, by the one
