@@ -19,6 +19,7 @@
 #include <string>
 #include <sys/stat.h>
 #include <mutex>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -115,17 +116,32 @@ bool jpegReachesItsEnd(QIODevice& file)
 
 // Draws rows on a thread of its own while the caller decodes them: the module scales each strip
 // as soon as its rows are in, so the drawing of a big photo goes on beside its decode instead of
-// after it, and a picture dropped while the module loads is decoded meanwhile, the drawer alone
-// waiting for the module. The rows must outlive it.
+// after it. A picture dropped while the module loads is decoded meanwhile: the drawer's thread is
+// made only once the load has ended, since a thread made during it would hold up the decode until
+// then. The rows must outlive it.
 class DrawAlongside {
 public:
     DrawAlongside(const DecodedRows& rows, QSize decoded, QSize fullSize, const std::optional<ScaledDraw>& draw)
         : m_progress(rows.progress)
-        , m_drawn(std::async(std::launch::async, [&rows, decoded, fullSize, draw] {
-            const PictureCodec* codec = PictureModule::codec();
-            return codec ? codec->drawDecoded(rows, decoded, fullSize, draw) : QImage();
-        }))
     {
+        auto drawn = std::make_shared<std::promise<QImage>>();
+        m_drawn = drawn->get_future();
+        auto drawing = [drawn, &rows, decoded, fullSize, draw] {
+            try {
+                const PictureCodec* codec = PictureModule::codec();
+                drawn->set_value(codec ? codec->drawDecoded(rows, decoded, fullSize, draw) : QImage());
+            } catch (...) {
+                drawn->set_exception(std::current_exception());
+            }
+        };
+        PictureModule::whenLoaded([drawing, drawn] {
+            try {
+                std::thread(drawing).detach();
+            } catch (...) {
+                // Without a thread for the drawer nothing is drawn, as without the module.
+                drawn->set_value(QImage());
+            }
+        });
     }
     // A drawer whose rows will not all come is told so, and is waited for: it reads the rows.
     ~DrawAlongside()

@@ -10,7 +10,10 @@
 #include <dlfcn.h>
 #include <functional>
 #include <memory>
+#include <chrono>
+#include <condition_variable>
 #include <mutex>
+#include <vector>
 
 namespace {
 
@@ -23,6 +26,9 @@ struct State {
     std::optional<QFuture<void>> warming;
     // Something waits for the load: a drop, a job or a preview.
     bool awaited = false;
+    // The load has ended; what waited for its end (atEnd) has been handed over to run.
+    bool ended = false;
+    std::vector<std::function<void()>> atEnd;
 };
 
 State& state()
@@ -133,15 +139,20 @@ Begun begin(State& s)
     auto work = [promise, warming, file] {
         const Loaded loaded = load(file);
         bool awaited = false;
+        std::vector<std::function<void()>> atEnd;
         {
             State& s = state();
             const std::lock_guard lock(s.mutex);
             s.codec = loaded.codec;
             s.failure = loaded.failure;
+            s.ended = true;
+            atEnd.swap(s.atEnd);
             awaited = s.awaited;
         }
         promise->addResult(loaded.codec != nullptr);
         promise->finish();
+        for (const auto& work : atEnd)
+            work();
         // The warm-up is for drops still to come. A drop that waited for the load warms the
         // library up itself, and a warm-up beside it would only take the processor from it.
         if (loaded.codec && !awaited)
@@ -164,6 +175,41 @@ QThreadPool& loader()
     return pool;
 }
 
+// While the libraries load, the dynamic loader holds a lock that every new thread takes, so the
+// thread that makes one waits for the whole load. The global pool's workers are made before it
+// instead, as many as the pool may run: a picture dropped meanwhile is read on one of them, and
+// Qt's own image conversions on the user-interface thread spread over all of them. Each waits
+// until all have come, so that none is taken again for the next, or gives up when a busy worker
+// keeps one from coming.
+void makeWorkersReady()
+{
+    struct Arrivals {
+        std::mutex mutex;
+        std::condition_variable all;
+        int count = 0;
+    };
+    QThreadPool* pool = QThreadPool::globalInstance();
+    const int workers = pool->maxThreadCount();
+    auto arrivals = std::make_shared<Arrivals>();
+    for (int i = 0; i < workers; ++i) {
+        pool->start([arrivals, workers] {
+            std::unique_lock lock(arrivals->mutex);
+            if (++arrivals->count == workers)
+                arrivals->all.notify_all();
+            else
+                arrivals->all.wait_for(lock, std::chrono::milliseconds(20), [&] { return arrivals->count == workers; });
+        });
+    }
+}
+
+void launch(const Begun& begun)
+{
+    if (!begun.work)
+        return;
+    makeWorkersReady();
+    loader().start(begun.work);
+}
+
 QFuture<bool> beginLoading(bool awaited)
 {
     State& s = state();
@@ -173,8 +219,7 @@ QFuture<bool> beginLoading(bool awaited)
         s.awaited = s.awaited || awaited;
         begun = begin(s);
     }
-    if (begun.work)
-        loader().start(begun.work);
+    launch(begun);
     return begun.future;
 }
 
@@ -195,6 +240,26 @@ void PictureModule::startLoading()
 QFuture<bool> PictureModule::loaded()
 {
     return beginLoading(true);
+}
+
+void PictureModule::whenLoaded(std::function<void()> work)
+{
+    State& s = state();
+    Begun begun;
+    bool now = false;
+    {
+        const std::lock_guard lock(s.mutex);
+        s.awaited = true;
+        now = s.linked || s.ended;
+        if (!now) {
+            s.atEnd.push_back(std::move(work));
+            begun = begin(s);
+        }
+    }
+    if (now)
+        work();
+    else
+        launch(begun);
 }
 
 const PictureCodec* PictureModule::codec()
@@ -277,6 +342,8 @@ void PictureModule::resetForTesting()
     s.loading.reset();
     s.warming.reset();
     s.awaited = false;
+    s.ended = false;
+    s.atEnd.clear();
     PhotoshopState& p = photoshopState();
     const std::lock_guard photoshopLock(p.mutex);
     p.linked = nullptr;

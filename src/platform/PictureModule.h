@@ -3,6 +3,7 @@
 #include <QFuture>
 #include <QString>
 #include <filesystem>
+#include <functional>
 #include <optional>
 
 class PhotoshopDecoder;
@@ -32,6 +33,12 @@ public:
     // asking for the codec, tells a running load that a picture waits, so that it hands the
     // processor to that picture instead of warming the library up for later ones.
     static QFuture<bool> loaded();
+    // Runs work once the load has ended, whatever came of it: at once when it has, otherwise on
+    // the loader's thread as soon as it does. Starts the load like loaded(). While the picture
+    // libraries load, the dynamic loader holds a lock that every new thread takes, so a thread
+    // made then waits for the whole load, and so does the thread that makes it: work that makes
+    // one is run from here.
+    static void whenLoaded(std::function<void()> work);
     // The codec, or nullptr when the module could not be loaded. Waits for a load that runs (the
     // load has a thread of its own, so a worker may wait for it), and loads here and now when
     // none has started.

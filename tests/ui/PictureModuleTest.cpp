@@ -19,7 +19,9 @@
 #include "ui/ProgressWheel.h"
 
 #include <QCoro/QCoroFuture>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QProcess>
 #include <QPushButton>
@@ -28,7 +30,14 @@
 #include <QTest>
 #include <QThreadPool>
 #include <QTimer>
+#include <atomic>
+#include <chrono>
 #include <dlfcn.h>
+#include <fcntl.h>
+#include <random>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 #include <zlib.h>
 
 namespace {
@@ -101,6 +110,86 @@ struct StartedWithout {
     UiFixture fixture;
 };
 
+
+// The bytes that the other threads of this process have read so far.
+qint64 readByOthers()
+{
+    const auto readSoFar = [](const char* path) {
+        QFile io(QString::fromLatin1(path));
+        if (!io.open(QIODevice::ReadOnly))
+            return qint64(-1);
+        for (const QByteArray& line : io.readAll().split('\n'))
+            if (line.startsWith("rchar:"))
+                return line.mid(6).trimmed().toLongLong();
+        return qint64(-1);
+    };
+    const qint64 own = readSoFar("/proc/thread-self/io");
+    return readSoFar("/proc/self/io") - own;
+}
+
+// Whether a thread of this process waits in the opening of a pipe for a writer.
+bool aThreadWaitsForAPipe()
+{
+    const QDir tasks(QStringLiteral("/proc/self/task"));
+    for (const QString& task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile wchan(tasks.filePath(task + QStringLiteral("/wchan")));
+        if (wchan.open(QIODevice::ReadOnly) && wchan.readAll() == "wait_for_partner")
+            return true;
+    }
+    return false;
+}
+
+// A load of the module held at its start: the module is a pipe, which the dynamic loader opens
+// with its lock taken and waits on until a writer comes. Released, or after half a minute
+// whatever happens, the pipe gives a few bytes that are no library, and the load fails. The thread that
+// releases it is made at once, before the load: a thread made during it would wait for it.
+class HeldLoad {
+public:
+    explicit HeldLoad(const QString& pipe) : m_pipe(QFile::encodeName(pipe).toStdString())
+    {
+        m_made = ::mkfifo(m_pipe.c_str(), 0600) == 0;
+        m_thread = std::thread([this] { hold(); });
+    }
+    ~HeldLoad()
+    {
+        release();
+        m_thread.join();
+    }
+    HeldLoad(const HeldLoad&) = delete;
+    HeldLoad& operator=(const HeldLoad&) = delete;
+
+    bool isValid() const { return m_made; }
+    void release() { m_released = true; }
+    // Released by the deadline, not by the test.
+    bool timedOut() const { return m_timedOut; }
+
+private:
+    void hold()
+    {
+        using namespace std::chrono_literals;
+        const auto deadline = std::chrono::steady_clock::now() + 30s;
+        while (!m_released && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(5ms);
+        m_timedOut = !m_released;
+        // A writer that finds no reader is refused; the loader may not have come to it yet.
+        for (int tries = 0; tries < 2000; ++tries) {
+            const int fd = ::open(m_pipe.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+            if (fd >= 0) {
+                const bool written = ::write(fd, "no library\n", 11) == 11;
+                ::close(fd);
+                if (written)
+                    return;
+            }
+            std::this_thread::sleep_for(5ms);
+        }
+    }
+
+    std::string m_pipe;
+    bool m_made = false;
+    std::atomic<bool> m_released{false};
+    std::atomic<bool> m_timedOut{false};
+    std::thread m_thread;
+};
 } // namespace
 
 class PictureModuleTest : public QObject {
@@ -190,6 +279,59 @@ private slots:
         QVERIFY(waiting.result());
         QVERIFY(PictureModule::loaded().isFinished());
         QVERIFY(PictureModule::loaded().result());
+    }
+
+    // While the picture libraries load, the dynamic loader holds a lock that every new thread
+    // takes. A drop that comes then is read all the same, only its drawing waiting for the load,
+    // and the window goes on: the drop's worker and the drawer are never threads made during it.
+    void aDropWhileTheLibrariesLoadIsReadMeanwhile()
+    {
+        // Noise, so that the photo is several times what the reader takes in for its header.
+        QImage noise(2000, 1500, QImage::Format_RGB32);
+        std::mt19937 random(7);
+        for (int y = 0; y < noise.height(); ++y)
+            for (int x = 0; x < noise.width(); ++x)
+                noise.setPixel(x, y, 0xff000000u | (random() & 0xffffffu));
+        const QString photo = m_files.filePath(QStringLiteral("noise.jpg"));
+        QVERIFY(noise.save(photo, "jpeg", 95));
+        const qint64 size = QFileInfo(photo).size();
+        QVERIFY(size > 4 * 256 * 1024);
+
+        QTemporaryDir bundle;
+        const QString macos = bundle.filePath(QStringLiteral("Contents/MacOS"));
+        QVERIFY(QDir().mkpath(macos));
+        const QString module = macos + QStringLiteral("/sceneva-pictures.so");
+        const ModulesForgotten forgotten;
+        HeldLoad held(module);
+        QVERIFY(held.isValid());
+        UiFixture fixture(macos + QStringLiteral("/Sceneva"));
+        QVERIFY(fixture.isValid());
+        // A first start leaves a worker from its backup search; any other start has none when the
+        // load begins, and the drop's must then be one that the load left ready.
+        QObject::connect(MainWin::instance(), &MainWin::openSequenceFinished,
+                         [] { QThreadPool::globalInstance()->waitForDone(); });
+        MainWin* window = fixture.openMainWin();
+        QVERIFY(window);
+        QVERIFY(QTest::qWaitFor(aThreadWaitsForAPipe, 20000));
+
+        const qint64 before = readByOthers();
+        LoopTurns loop;
+        QCoro::Task<> dropping = window->IWNew_DropObject(handleFor(photo));
+        const bool readThrough = QTest::qWaitFor([&] { return readByOthers() - before >= size; }, 20000);
+        const int turns = loop.turns;
+        const bool stillHeld = !PictureModule::loaded().isFinished();
+        held.release();
+        QVERIFY(awaitTask(std::move(dropping)));
+        QVERIFY(!held.timedOut());
+        QVERIFY(stillHeld);
+        QVERIFY2(readThrough, qPrintable(QStringLiteral("%1 of %2 bytes read").arg(readByOthers() - before).arg(size)));
+        QVERIFY2(turns > 3, qPrintable(QString::number(turns)));
+        // The load then failed, and the drop says so.
+        QVERIFY(PictureModule::failure());
+        const QStringList& messages = fixture.platform().dialogs.messages;
+        QCOMPARE(messages.size(), 1);
+        QVERIFY2(messages.first().startsWith(QStringLiteral("Sceneva cannot read pictures")), qPrintable(messages.first()));
+        QVERIFY2(messages.first().contains(module), qPrintable(messages.first()));
     }
 
     // The module's writer through the program's interface.
