@@ -48,6 +48,7 @@ struct Measure {
     long peakKiB = 0;
     double jobSeconds = 0; // ours only: the job inside the process, as a drop in the running program
     double loadSeconds = 0; // ours, first drop only: how long the picture module's load took
+    double shownSeconds = 0; // ours, previews only: until the preview was drawn, before it is written
 };
 
 // Where a child of ours leaves the time its job took, without the process start-up.
@@ -83,7 +84,9 @@ FileHandle handle(const std::string& path)
     return FileHandle(std::filesystem::path(path));
 }
 
-int job(const std::string& job, const std::string& in, const std::string& out);
+using Clock = std::chrono::steady_clock;
+
+int job(const std::string& job, const std::string& in, const std::string& out, Clock::time_point& shown);
 
 // When the first drop's load of the picture module ended, on the loader's thread.
 std::atomic<std::chrono::steady_clock::rep> loadEnded{0};
@@ -115,25 +118,28 @@ int child(const std::string& name, const std::string& in, const std::string& out
             return ready;
         });
     }
-    const int status = job(firstDrop ? "preview" : name, in, out);
+    Clock::time_point shown = start;
+    const int status = job(firstDrop ? "preview" : name, in, out, shown);
     const auto end = std::chrono::steady_clock::now();
     if (firstDrop && !loading.result())
         return 1;
     const std::chrono::steady_clock::time_point loaded{std::chrono::steady_clock::duration(loadEnded.load())};
     if (const char* file = std::getenv("SCENEVA_BENCH_JOB_TIME")) {
         if (FILE* f = std::fopen(file, "w")) {
-            std::fprintf(f, "%.6f %.6f\n", std::chrono::duration<double>(end - start).count(),
-                         firstDrop ? std::chrono::duration<double>(loaded - start).count() : 0.0);
+            std::fprintf(f, "%.6f %.6f %.6f\n", std::chrono::duration<double>(end - start).count(),
+                         firstDrop ? std::chrono::duration<double>(loaded - start).count() : 0.0,
+                         std::chrono::duration<double>(shown - start).count());
             std::fclose(f);
         }
     }
     return status;
 }
 
-int job(const std::string& job, const std::string& in, const std::string& out)
+int job(const std::string& job, const std::string& in, const std::string& out, Clock::time_point& shown)
 {
     if (job == "preview") {
         const Picture preview = PictureIntake::imagePreview(handle(in));
+        shown = Clock::now();
         return preview && savePng(*preview, handle(out)) ? 0 : 1;
     }
     if (job == "logo") {
@@ -173,7 +179,7 @@ int main(int argc, char** argv)
     const auto ours = [timeFile](const Command& command) {
         Measure measure = run(command);
         if (FILE* f = std::fopen(timeFile.c_str(), "r")) {
-            if (std::fscanf(f, "%lf %lf", &measure.jobSeconds, &measure.loadSeconds) != 2)
+            if (std::fscanf(f, "%lf %lf %lf", &measure.jobSeconds, &measure.loadSeconds, &measure.shownSeconds) != 3)
                 measure.jobSeconds = measure.seconds;
             std::fclose(f);
         }
@@ -274,17 +280,20 @@ int main(int argc, char** argv)
                     target.c_str());
     }
     // The first drop right after the open sequence against a later one, both in-process: the
-    // difference is what is left of the module's load when the drop comes. A JPEG is decoded while
-    // the module loads; a PNG is read by the module, and waits for all of its load.
+    // difference is what is left of the module's load when the drop comes. A plain JPEG or PNG is
+    // decoded while the module loads, and only its drawing waits for it. Each is timed until its
+    // preview is drawn, as a drop shows it; the child's writing it to a file, which a drop never
+    // does and whose first time is slower too, is printed apart.
     const std::string pngLabel = "PNG (" + std::to_string(kFirstDropPngSize.width()) + "x"
                                  + std::to_string(kFirstDropPngSize.height()) + ")";
     for (const auto& [label, input] : {std::pair{std::string("JPEG"), jpeg}, std::pair{pngLabel, screenPng}}) {
-        std::vector<double> firstDropLater, moduleLoad;
+        std::vector<double> firstDropLater, withWrite, moduleLoad;
         for (int round = 0; round < rounds; ++round) {
             const auto first = [&] { return ours({self, "--child", "first-drop", input, d + "first.png"}); };
             const auto later = [&] { return ours({self, "--child", "preview", input, d + "later.png"}); };
             const auto [a, b] = inTurn(round % 2 == 0, first, later);
-            firstDropLater.push_back((a.jobSeconds - b.jobSeconds) * 1000);
+            firstDropLater.push_back((a.shownSeconds - b.shownSeconds) * 1000);
+            withWrite.push_back((a.jobSeconds - b.jobSeconds) * 1000);
             moduleLoad.push_back(a.loadSeconds * 1000);
         }
         const Spread late = spread(firstDropLater);
@@ -292,6 +301,9 @@ int main(int argc, char** argv)
                     "%.1f / %.1f / %.1f (min / median / max); target <= %d ms: %s\n",
                     label.c_str(), late.min, late.median, late.max, kFirstDropLateMs,
                     late.median <= kFirstDropLateMs ? "met" : "MISSED");
+        const Spread written = spread(withWrite);
+        std::printf("  the same with each preview then written to a PNG file (ms): %.1f / %.1f / %.1f\n", written.min,
+                    written.median, written.max);
         // Most of the load is the dynamic loader mapping the picture libraries.
         const Spread load = spread(moduleLoad);
         std::printf("  the picture module's load, from the drop (ms): %.1f / %.1f / %.1f\n", load.min, load.median,
