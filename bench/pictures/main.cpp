@@ -89,7 +89,7 @@ using Clock = std::chrono::steady_clock;
 int job(const std::string& job, const std::string& in, const std::string& out, Clock::time_point& shown);
 
 // When the first drop's load of the picture module ended, on the loader's thread.
-std::atomic<std::chrono::steady_clock::rep> loadEnded{0};
+std::atomic<Clock::rep> loadEnded{0};
 
 // The child side: one job of the program, timed from inside, then exit. The picture module is
 // loaded from the build's bundle and warmed up before the clock starts, as it is in a program
@@ -109,21 +109,21 @@ int child(const std::string& name, const std::string& in, const std::string& out
             return 1;
         codec->warmUp();
     }
-    const auto start = std::chrono::steady_clock::now();
+    const auto start = Clock::now();
     QFuture<bool> loading;
     if (firstDrop) {
         PictureModule::startLoading();
         loading = PictureModule::loaded().then(QtFuture::Launch::Sync, [](bool ready) {
-            loadEnded = std::chrono::steady_clock::now().time_since_epoch().count();
+            loadEnded = Clock::now().time_since_epoch().count();
             return ready;
         });
     }
     Clock::time_point shown = start;
     const int status = job(firstDrop ? "preview" : name, in, out, shown);
-    const auto end = std::chrono::steady_clock::now();
+    const auto end = Clock::now();
     if (firstDrop && !loading.result())
         return 1;
-    const std::chrono::steady_clock::time_point loaded{std::chrono::steady_clock::duration(loadEnded.load())};
+    const Clock::time_point loaded{Clock::duration(loadEnded.load())};
     if (const char* file = std::getenv("SCENEVA_BENCH_JOB_TIME")) {
         if (FILE* f = std::fopen(file, "w")) {
             std::fprintf(f, "%.6f %.6f %.6f\n", std::chrono::duration<double>(end - start).count(),
@@ -180,7 +180,7 @@ int main(int argc, char** argv)
         Measure measure = run(command);
         if (FILE* f = std::fopen(timeFile.c_str(), "r")) {
             if (std::fscanf(f, "%lf %lf %lf", &measure.jobSeconds, &measure.loadSeconds, &measure.shownSeconds) != 3)
-                measure.jobSeconds = measure.seconds;
+                measure.jobSeconds = measure.shownSeconds = measure.seconds;
             std::fclose(f);
         }
         return measure;
@@ -282,8 +282,8 @@ int main(int argc, char** argv)
     // The first drop right after the open sequence against a later one, both in-process: the
     // difference is what is left of the module's load when the drop comes. A plain JPEG or PNG is
     // decoded while the module loads, and only its drawing waits for it. Each is timed until its
-    // preview is drawn, as a drop shows it; the child's writing it to a file, which a drop never
-    // does and whose first time is slower too, is printed apart.
+    // preview is drawn, as a drop shows it; with the child's writing it to a file, which a drop
+    // never does, the difference is printed apart.
     const std::string pngLabel = "PNG (" + std::to_string(kFirstDropPngSize.width()) + "x"
                                  + std::to_string(kFirstDropPngSize.height()) + ")";
     for (const auto& [label, input] : {std::pair{std::string("JPEG"), jpeg}, std::pair{pngLabel, screenPng}}) {

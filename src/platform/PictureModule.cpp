@@ -7,11 +7,11 @@
 
 #include <QPromise>
 #include <QThreadPool>
+#include <chrono>
+#include <condition_variable>
 #include <dlfcn.h>
 #include <functional>
 #include <memory>
-#include <chrono>
-#include <condition_variable>
 #include <mutex>
 #include <vector>
 
@@ -26,8 +26,7 @@ struct State {
     std::optional<QFuture<void>> warming;
     // Something waits for the load: a drop, a job or a preview.
     bool awaited = false;
-    // The load has ended; what waited for its end (atEnd) has been handed over to run.
-    bool ended = false;
+    // What runs once the load has ended, that is once codec or failure is set.
     std::vector<std::function<void()>> atEnd;
 };
 
@@ -145,7 +144,6 @@ Begun begin(State& s)
             const std::lock_guard lock(s.mutex);
             s.codec = loaded.codec;
             s.failure = loaded.failure;
-            s.ended = true;
             atEnd.swap(s.atEnd);
             awaited = s.awaited;
         }
@@ -250,7 +248,7 @@ void PictureModule::whenLoaded(std::function<void()> work)
     {
         const std::lock_guard lock(s.mutex);
         s.awaited = true;
-        now = s.linked || s.ended;
+        now = s.linked || s.codec || s.failure;
         if (!now) {
             s.atEnd.push_back(std::move(work));
             begun = begin(s);
@@ -342,7 +340,6 @@ void PictureModule::resetForTesting()
     s.loading.reset();
     s.warming.reset();
     s.awaited = false;
-    s.ended = false;
     s.atEnd.clear();
     PhotoshopState& p = photoshopState();
     const std::lock_guard photoshopLock(p.mutex);

@@ -34,7 +34,7 @@ public:
     // processor to that picture instead of warming the library up for later ones.
     static QFuture<bool> loaded();
     // Runs work once the load has ended, whatever came of it: at once when it has, otherwise on
-    // the loader's thread as soon as it does. Starts the load like loaded(). While the picture
+    // the thread that loads, as soon as it has. Starts the load like loaded(). While the picture
     // libraries load, the dynamic loader holds a lock that every new thread takes, so a thread
     // made then waits for the whole load, and so does the thread that makes it: work that makes
     // one is run from here.

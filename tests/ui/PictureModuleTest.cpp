@@ -284,16 +284,24 @@ private slots:
     // While the picture libraries load, the dynamic loader holds a lock that every new thread
     // takes. A drop that comes then is read all the same, only its drawing waiting for the load,
     // and the window goes on: the drop's worker and the drawer are never threads made during it.
+    // Both kinds that the program decodes itself, a JPEG and a plain PNG.
+    void aDropWhileTheLibrariesLoadIsReadMeanwhile_data()
+    {
+        QTest::addColumn<QString>("format");
+        QTest::newRow("JPEG") << "jpg";
+        QTest::newRow("PNG") << "png";
+    }
     void aDropWhileTheLibrariesLoadIsReadMeanwhile()
     {
+        QFETCH(QString, format);
         // Noise, so that the photo is several times what the reader takes in for its header.
         QImage noise(2000, 1500, QImage::Format_RGB32);
         std::mt19937 random(7);
         for (int y = 0; y < noise.height(); ++y)
             for (int x = 0; x < noise.width(); ++x)
                 noise.setPixel(x, y, 0xff000000u | (random() & 0xffffffu));
-        const QString photo = m_files.filePath(QStringLiteral("noise.jpg"));
-        QVERIFY(noise.save(photo, "jpeg", 95));
+        const QString photo = m_files.filePath(QStringLiteral("noise.") + format);
+        QVERIFY(noise.save(photo, format == u"jpg" ? "jpeg" : "png", 95));
         const qint64 size = QFileInfo(photo).size();
         QVERIFY(size > 4 * 256 * 1024);
 
