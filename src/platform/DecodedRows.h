@@ -1,5 +1,7 @@
 #pragma once
 
+#include "PictureMemory.h"
+
 #include <QSize>
 #include <condition_variable>
 #include <cstdlib>
@@ -56,6 +58,12 @@ struct DecodedRows {
     std::shared_ptr<RowProgress> progress = std::make_shared<RowProgress>();
 
     size_t bytes() const { return size_t(size.width()) * size_t(size.height()) * size_t(bands); }
+    // Memory for size and bands; false when there is none.
+    bool allocate()
+    {
+        pixels.reset(allocatePictureMemory(bytes()));
+        return pixels != nullptr;
+    }
     unsigned char* row(int y) const
     {
         return static_cast<unsigned char*>(pixels.get()) + size_t(y) * size_t(size.width()) * size_t(bands);

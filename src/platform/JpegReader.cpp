@@ -242,8 +242,7 @@ DecodedRows JpegReader::rowsFor(int shrink, QRect region)
     DecodedRows rows;
     rows.bands = s.info.jpeg_color_space == JCS_GRAYSCALE ? 1 : 3;
     rows.size = region.size();
-    rows.pixels.reset(std::malloc(rows.bytes()));
-    if (!rows.pixels)
+    if (!rows.allocate())
         throw std::bad_alloc();
     s.shrink = shrink;
     s.region = region;

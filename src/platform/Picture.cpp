@@ -231,8 +231,7 @@ std::optional<OpenedPicture> openPlainPng(int fd, const DrawPlan& plan)
             leftToModule = true;
             return false;
         }
-        rows.pixels.reset(std::malloc(rows.bytes()));
-        if (!rows.pixels) {
+        if (!rows.allocate()) {
             leftToModule = true;
             return false;
         }

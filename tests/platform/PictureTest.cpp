@@ -369,6 +369,32 @@ private slots:
         QVERIFY(*ours.picture == *module.picture);
     }
 
+    // A picture of several megabytes is kept in memory laid out for large pictures, by the
+    // program's decode and by the module's: either way every pixel is as Qt reads it.
+    void largePictureKeepsEveryPixel_data()
+    {
+        QTest::addColumn<bool>("alpha");
+        QTest::newRow("RGB") << false;
+        QTest::newRow("RGBA") << true;
+    }
+    void largePictureKeepsEveryPixel()
+    {
+        QFETCH(bool, alpha);
+        const QString path = m_dir.filePath(QStringLiteral("large.png"));
+        QVERIFY(noise(QSize(1501, 1003), alpha).save(path, "png"));
+        const QImage expected(path);
+        QVERIFY(!expected.isNull());
+        const OpenedPicture ours = openPicture(handleFor(path), DrawPlan());
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const OpenedPicture module = PictureModule::codec()->open(file.handle(), DrawPlan(), nullptr);
+        for (const OpenedPicture* opened : {&ours, &module}) {
+            QVERIFY(opened->picture);
+            QCOMPARE(opened->picture->format(), expected.format());
+            QVERIFY(*opened->picture == expected);
+        }
+    }
+
     // Rows still being decoded are drawn as they arrive, to the same picture as rows that were
     // all there; a decode that fails part-way ends the drawing, which then gives nothing.
     void rowsArrivingLateAreDrawnAsRowsAllThere_data()

@@ -2,6 +2,7 @@
 
 #include "platform/DecodeGeometry.h"
 #include "platform/PhotoshopDecoder.h"
+#include "platform/PictureMemory.h"
 
 #include <QFile>
 #include <QImageReader>
@@ -87,7 +88,6 @@ QImage toQImage(const vips::VImage& image)
     const int height = image.height();
     const bool alpha = image.bands() == 4;
     const QImage::Format format = alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32;
-    size_t length = 0;
     if constexpr (Q_BYTE_ORDER == Q_LITTLE_ENDIAN) {
         // Qt's 32-bit pixels are the bytes blue, green, red and alpha here. Laid out so by the
         // library while it computes, on its threads, the pixels become the picture as they are,
@@ -98,13 +98,25 @@ QImage toQImage(const vips::VImage& image)
         vips::VImage ordered = vips::VImage::bandjoin(bands);
         if (!alpha)
             ordered = ordered.bandjoin_const(std::vector<double>{255.0});
-        void* data = ordered.write_to_memory(&length);
-        if (length != size_t(width) * size_t(height) * 4) {
-            g_free(data);
+        // Written straight into memory laid out for a large picture, which the picture then owns.
+        if (ordered.bands() != 4 || ordered.format() != VIPS_FORMAT_UCHAR || ordered.width() != width
+            || ordered.height() != height)
             throw vips::VError("pixels in an unexpected layout");
+        const size_t bytes = size_t(width) * size_t(height) * 4;
+        void* data = allocatePictureMemory(bytes);
+        if (!data)
+            throw std::bad_alloc();
+        VipsImage* target = vips_image_new_from_memory(data, bytes, width, height, 4, VIPS_FORMAT_UCHAR);
+        const bool written = target && vips_image_write(ordered.get_image(), target) == 0;
+        if (target)
+            g_object_unref(target);
+        if (!written) {
+            std::free(data);
+            throw vips::VError();
         }
-        return QImage(static_cast<uchar*>(data), width, height, qsizetype(width) * 4, format, g_free, data);
+        return QImage(static_cast<uchar*>(data), width, height, qsizetype(width) * 4, format, std::free, data);
     } else {
+        size_t length = 0;
         void* data = image.write_to_memory(&length);
         QImage wrapped(static_cast<const uchar*>(data), width, height, width * image.bands(),
                        alpha ? QImage::Format_RGBA8888 : QImage::Format_RGB888);
@@ -168,18 +180,21 @@ QImage drawPlanned(vips::VImage image, QSize fullSize, const ScaledDraw& draw)
                       decoded, fullSize, draw);
 }
 
-// The rows of a decode that runs outside the module, read where they are as they arrive.
-int generateArrivingRows(VipsRegion* out, void*, void* a, void*, gboolean*)
+// The rows of a decode that runs outside the module, read where they are as they arrive: the
+// region handed on points into the decoded rows themselves, once they are in, without a copy.
+int generateArrivingRows(VipsRegion* out, void* sequence, void*, void* b, gboolean*)
 {
-    const auto* rows = static_cast<const DecodedRows*>(a);
+    auto* rowsInMemory = static_cast<VipsRegion*>(sequence);
+    const auto* rows = static_cast<const DecodedRows*>(b);
     const VipsRect& wanted = out->valid;
     if (!rows->progress->waitFor(wanted.top + wanted.height)) {
         vips_error("sceneva", "%s", "the picture could not be decoded");
         return -1;
     }
-    const size_t bytes = size_t(wanted.width) * size_t(rows->bands);
-    for (int y = wanted.top; y < wanted.top + wanted.height; ++y)
-        std::memcpy(VIPS_REGION_ADDR(out, wanted.left, y), rows->row(y) + size_t(wanted.left) * size_t(rows->bands), bytes);
+    VipsRect area = wanted;
+    if (vips_region_prepare(rowsInMemory, &area) != 0
+        || vips_region_region(out, rowsInMemory, &area, area.left, area.top) != 0)
+        return -1;
     return 0;
 }
 
@@ -191,12 +206,19 @@ vips::VImage arrivingRows(const DecodedRows& rows)
 {
     if ((rows.bands != 1 && rows.bands != 3 && rows.bands != 4) || rows.size.isEmpty() || !rows.pixels)
         throw vips::VError("rows in an unexpected layout");
+    VipsImage* memory = vips_image_new_from_memory(rows.pixels.get(), rows.bytes(), rows.size.width(),
+                                                   rows.size.height(), rows.bands, VIPS_FORMAT_UCHAR);
+    if (!memory)
+        throw vips::VError();
     VipsImage* image = vips_image_new();
+    // The rows in memory go with the picture drawn from them.
+    vips_object_local(image, memory);
     vips_image_init_fields(image, rows.size.width(), rows.size.height(), rows.bands, VIPS_FORMAT_UCHAR,
                            VIPS_CODING_NONE, rows.bands == 1 ? VIPS_INTERPRETATION_B_W : VIPS_INTERPRETATION_sRGB,
                            1.0, 1.0);
     if (vips_image_pipelinev(image, VIPS_DEMAND_STYLE_THINSTRIP, nullptr) != 0
-        || vips_image_generate(image, nullptr, generateArrivingRows, nullptr, const_cast<DecodedRows*>(&rows), nullptr)
+        || vips_image_generate(image, vips_start_one, generateArrivingRows, vips_stop_one, memory,
+                               const_cast<DecodedRows*>(&rows))
                != 0) {
         g_object_unref(image);
         throw vips::VError();
@@ -403,6 +425,8 @@ void VipsPictureCodec::warmUp() const
         vips_area_unref(VIPS_AREA(png));
     } catch (const vips::VError&) {
         // Only the first drop is slower then.
+    } catch (const std::bad_alloc&) {
+        // The same: only the first drop is slower.
     }
 }
 
