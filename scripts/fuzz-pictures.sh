@@ -20,6 +20,7 @@ echo "fuzz-pictures: building in $work"
   "$top/src/platform/PictureModule.cpp" "$top/src/platform/Platform.cpp" "$top/src/platform/FileHandle.cpp" \
   "$top/src/platform/FileSystemSteps.cpp" "$top/src/platform/pictures/VipsPictureCodec.cpp" \
   "$top/src/platform/JpegReader.cpp" "$top/src/platform/PngBands.cpp" "$top/src/platform/DecodeGeometry.cpp" \
+  "$top/src/platform/PictureMemory.cpp" \
   "$top/src/platform/pictures/MagickPhotoshopDecoder.cpp" "$top/src/platform/pictures/LinkedPictureCodec.cpp" \
   "$top/src/artwork/PreviewGeometry.cpp" \
   "${flags[@]}" -o "$work/fuzzer"
