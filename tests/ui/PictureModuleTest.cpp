@@ -34,7 +34,6 @@
 #include <chrono>
 #include <dlfcn.h>
 #include <fcntl.h>
-#include <random>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -109,7 +108,6 @@ struct StartedWithout {
     ModulesForgotten forgotten;
     UiFixture fixture;
 };
-
 
 // The bytes that the other threads of this process have read so far.
 qint64 readByOthers()
@@ -190,6 +188,7 @@ private:
     std::atomic<bool> m_timedOut{false};
     std::thread m_thread;
 };
+
 } // namespace
 
 class PictureModuleTest : public QObject {
@@ -295,11 +294,7 @@ private slots:
     {
         QFETCH(QString, format);
         // Noise, so that the photo is several times what the reader takes in for its header.
-        QImage noise(2000, 1500, QImage::Format_RGB32);
-        std::mt19937 random(7);
-        for (int y = 0; y < noise.height(); ++y)
-            for (int x = 0; x < noise.width(); ++x)
-                noise.setPixel(x, y, 0xff000000u | (random() & 0xffffffu));
+        const QImage noise = noisePicture(QSize(2000, 1500));
         const QString photo = m_files.filePath(QStringLiteral("noise.") + format);
         QVERIFY(noise.save(photo, format == u"jpg" ? "jpeg" : "png", 95));
         const qint64 size = QFileInfo(photo).size();

@@ -191,6 +191,7 @@ int generateArrivingRows(VipsRegion* out, void* sequence, void*, void* b, gboole
         vips_error("sceneva", "%s", "the picture could not be decoded");
         return -1;
     }
+    // A copy: pointing out at the rows resets out's own valid area, which wanted refers to.
     VipsRect area = wanted;
     if (vips_region_prepare(rowsInMemory, &area) != 0
         || vips_region_region(out, rowsInMemory, &area, area.left, area.top) != 0)
