@@ -5,12 +5,12 @@
 #include "app/ArtworkLocations.h"
 #include "platform/FileHandle.h"
 #include "platform/Platform.h"
+#include "platform/Sha256.h"
 #include "platform/SystemInfo.h"
 #include "platform/VolumeHome.h"
 #include "store/BackupOrigin.h"
 
 #include <QBuffer>
-#include <QCryptographicHash>
 #include <QImageReader>
 #include <QJsonDocument>
 
@@ -95,7 +95,7 @@ QJsonObject file(const FileHandle& file)
         report.insert(QStringLiteral("height"), pixels.height());
     }
     report.insert(QStringLiteral("sha256"),
-                  QString::fromLatin1(QCryptographicHash::hash(*bytes, QCryptographicHash::Sha256).toHex()));
+                  QString::fromLatin1(Sha256::of(*bytes).toHex()));
     return report;
 }
 

@@ -1,13 +1,15 @@
 #include "SystemFileCheck.h"
 
 #include "platform/OffThread.h"
+#include "platform/Sha256.h"
 
 #include <QCoro/QCoroFuture>
-#include <QCryptographicHash>
 #include <QFile>
 #include <unistd.h>
 
 namespace {
+
+constexpr qsizetype kPieceBytes = 256 * 1024;
 
 // Stands for "no file there", which a digest can never be.
 const QByteArray kMissing = QByteArrayLiteral("missing");
@@ -27,10 +29,17 @@ QByteArray digestOf(const FileHandle& file)
         ::close(fd);
         return {};
     }
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    if (!hash.addData(&input))
-        return {};
-    return hash.result();
+    // A piece at a time: nothing bounds a system file's size here.
+    Sha256 hash;
+    QByteArray piece(kPieceBytes, Qt::Uninitialized);
+    for (;;) {
+        const qint64 got = input.read(piece.data(), piece.size());
+        if (got < 0)
+            return {};
+        if (got == 0)
+            return hash.result();
+        hash.add(QByteArrayView(piece.constData(), got));
+    }
 }
 
 QCoro::Task<QByteArray> digestOffThread(FileHandle file)

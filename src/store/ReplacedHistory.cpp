@@ -6,10 +6,10 @@
 #include "platform/ItemExists.h"
 #include "platform/MissingObject.h"
 #include "platform/Platform.h"
+#include "platform/Sha256.h"
 #include "platform/SystemInfo.h"
 #include "platform/SystemVersion.h"
 
-#include <QCryptographicHash>
 #include <QMap>
 
 namespace {
@@ -57,7 +57,7 @@ QByteArray ReplacedHistory::digestOf(const FileHandle& file)
     const std::optional<QByteArray> bytes = file.readAll(kMaxVolumeFileBytes);
     if (!bytes)
         return {};
-    return QCryptographicHash::hash(*bytes, QCryptographicHash::Sha256).toHex();
+    return Sha256::of(*bytes).toHex();
 }
 
 QString ReplacedHistory::entryName(const QDateTime& when, const QString& build, const QString& fileName, int attempt)
