@@ -14,11 +14,12 @@ class Sha256Test : public QObject {
     Q_OBJECT
 
 private slots:
+    // First: it sets the library up.
+    void sameFromSeveralThreads();
     void standardDigests_data();
     void standardDigests();
     void sameAsQtDigest_data();
     void sameAsQtDigest();
-    void sameFromSeveralThreads();
 };
 
 void Sha256Test::standardDigests_data()
@@ -69,18 +70,24 @@ void Sha256Test::sameFromSeveralThreads()
 {
     const QByteArray bytes(300000, 'x');
     const QByteArray expected = QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
-    std::vector<QByteArray> digests(4);
+    // The first use of the library in this process, from four threads at once: each thread takes
+    // the digest whole and a piece at a time.
+    std::vector<std::pair<QByteArray, QByteArray>> digests(4);
     std::vector<std::thread> threads;
-    for (QByteArray& digest : digests)
-        threads.emplace_back([&bytes, &digest] {
+    for (auto& [whole, pieces] : digests)
+        threads.emplace_back([&bytes, &whole, &pieces] {
+            whole = Sha256::of(bytes);
             Sha256 hash;
-            hash.add(bytes);
-            digest = hash.result() == Sha256::of(bytes) ? hash.result() : QByteArray();
+            hash.add(QByteArrayView(bytes).first(1000));
+            hash.add(QByteArrayView(bytes).sliced(1000));
+            pieces = hash.result();
         });
     for (std::thread& thread : threads)
         thread.join();
-    for (const QByteArray& digest : digests)
-        QCOMPARE(digest, expected);
+    for (const auto& [whole, pieces] : digests) {
+        QCOMPARE(whole, expected);
+        QCOMPARE(pieces, expected);
+    }
 }
 
 QTEST_GUILESS_MAIN(Sha256Test)
