@@ -13,7 +13,11 @@
 
 using namespace ArtFormat;
 
-ArtFileWriter::ArtFileWriter(int fd, std::size_t bufferSize) : m_fd(fd), m_buffer(std::max<std::size_t>(bufferSize, 1)) {}
+ArtFileWriter::ArtFileWriter(int fd, std::size_t bufferSize)
+    : m_fd(fd), m_bufferSize(std::max<std::size_t>(bufferSize, 1)),
+      m_buffer(std::make_unique_for_overwrite<unsigned char[]>(m_bufferSize))
+{
+}
 
 ArtStatus ArtFileWriter::begin(std::vector<std::string> names)
 {
@@ -49,11 +53,11 @@ ArtStatus ArtFileWriter::addEntry(const Fill& fill)
     entry.offset = m_written + m_buffered;
     ArtChecksum checksum;
     for (;;) {
-        if (m_buffered == m_buffer.size()) {
+        if (m_buffered == m_bufferSize) {
             if (ArtStatus status = flush(); !status.ok())
                 return status;
         }
-        const std::span<unsigned char> space(m_buffer.data() + m_buffered, m_buffer.size() - m_buffered);
+        const std::span<unsigned char> space(m_buffer.get() + m_buffered, m_bufferSize - m_buffered);
         std::size_t got = 0;
         if (ArtStatus status = fill(space, got); !status.ok())
             return status;
@@ -109,7 +113,7 @@ ArtStatus ArtFileWriter::flush()
     if (m_buffered == 0)
         return ArtStatus::success();
     const std::uint64_t start = m_written;
-    if (ArtStatus status = writeAllAt(start, m_buffer.data(), m_buffered); !status.ok())
+    if (ArtStatus status = writeAllAt(start, m_buffer.get(), m_buffered); !status.ok())
         return status;
     m_written += m_buffered;
     m_buffered = 0;

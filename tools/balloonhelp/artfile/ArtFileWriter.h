@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
@@ -33,7 +34,9 @@ private:
     std::vector<unsigned char> encodeTable() const;
 
     int m_fd;
-    std::vector<unsigned char> m_buffer;
+    // Not cleared first: only what the entries fill is ever written out.
+    std::size_t m_bufferSize;
+    std::unique_ptr<unsigned char[]> m_buffer;
     std::size_t m_buffered = 0;
     std::vector<ArtEntry> m_entries;
     std::size_t m_added = 0;

@@ -5,9 +5,11 @@
 #include "ArtFormat.h"
 #include "ArtNames.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
+#include <memory>
 #include <random>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -178,7 +180,14 @@ ArtStatus ArtUnpacker::stageEntries(const ArtFileReader& reader, const std::stri
     // Without O_EXCL, names that a case-insensitive file system folds together end as the
     // later entry, as a rename would.
     const int flags = O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC;
-    std::vector<unsigned char> buffer(ArtFormat::kStreamBufferSize);
+    // No larger than the largest entry, and not cleared first: the reads fill what is used, and
+    // an art file of small entries then never touches most of a full-size buffer.
+    std::uint64_t largest = 1;
+    for (const ArtEntry& entry : reader.entries())
+        largest = std::max(largest, entry.length);
+    const std::size_t bufferSize = std::size_t(std::min<std::uint64_t>(ArtFormat::kStreamBufferSize, largest));
+    const auto storage = std::make_unique_for_overwrite<unsigned char[]>(bufferSize);
+    const std::span<unsigned char> buffer(storage.get(), bufferSize);
     m_stagedNames.reserve(reader.entries().size());
     for (std::size_t i = 0; i < reader.entries().size(); ++i) {
         const std::string number = std::to_string(i);
