@@ -25,6 +25,7 @@
 #include "session/VolumeSession.h"
 
 #include <QCoro/QCoroFuture>
+#include <algorithm>
 #include <cerrno>
 
 using namespace std::chrono_literals;
@@ -86,10 +87,14 @@ bool isRepackedArtFile(const ArtworkLocations& at)
     std::vector<std::pair<QString, QByteArray>> entries;
     for (const QString& name : at.row().artEntries) {
         const FileHandle entry = at.unpackedEntries().child(name);
-        if (!JobSteps::isStagedPicture(entry, PictureFormat::Jpeg, screen))
-            return false;
         std::optional<QByteArray> bytes = entry.readAll(kMaxVolumeFileBytes);
         if (!bytes)
+            return false;
+        // The fitting writes one picture under both names: the same bytes decode the same, and
+        // the decode of a screenful is the costly part of this check.
+        const bool decodedAlready = std::any_of(entries.begin(), entries.end(),
+                                                [&bytes](const auto& earlier) { return earlier.second == *bytes; });
+        if (!decodedAlready && !JobSteps::isStagedPicture(entry, PictureFormat::Jpeg, screen))
             return false;
         entries.emplace_back(name, std::move(*bytes));
     }

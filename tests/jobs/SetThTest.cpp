@@ -1136,6 +1136,17 @@ private slots:
                 << version << QString() << QByteArray("empty=$(mktemp -d) && \"$0.real\" -e \"$empty\" \"$3\"") << wrote;
             QTest::newRow(qPrintable(version + QStringLiteral(" the system's art file as it was")))
                 << version << QString() << QByteArray("cp \"$(dirname \"$2\")/SArtFile.bin\" \"$3\"") << wrote;
+            // The entries cut short before they are packed: the art file holds them as they are,
+            // and only their decode tells that they are not whole. The two entries are one
+            // picture; one that differs from the other is decoded on its own.
+            const QByteArray entry = version == u"10.8" ? "272" : "267";
+            const QByteArray cut = "head -c 2000 \"$2/" + entry + "-%1.png\" >\"$2/cut\" && mv \"$2/cut\" \"$2/" + entry + "-%1.png\"";
+            const QByteArray pack = " && \"$0.real\" -e \"$2\" \"$3\"";
+            QTest::newRow(qPrintable(version + QStringLiteral(" the second entry cut short")))
+                << version << QString() << QByteArray(cut).replace("%1", "2") + pack << wrote;
+            QTest::newRow(qPrintable(version + QStringLiteral(" both entries cut short alike")))
+                << version << QString() << QByteArray(cut).replace("%1", "1") + " && " + QByteArray(cut).replace("%1", "2") + pack
+                << wrote;
             QTest::newRow(qPrintable(version + QStringLiteral(" the tool fails")))
                 << version << QString() << QByteArray("echo 'BalloonHelp: cannot write the art file: No space left on device' >&2; exit 74")
                 << QStringLiteral("The art-file tool could not pack the new art file: BalloonHelp: cannot write the art file: "
