@@ -373,15 +373,18 @@ private slots:
     // program's decode and by the module's: either way every pixel is as Qt reads it.
     void largePictureKeepsEveryPixel_data()
     {
+        QTest::addColumn<QByteArray>("format");
         QTest::addColumn<bool>("alpha");
-        QTest::newRow("RGB") << false;
-        QTest::newRow("RGBA") << true;
+        QTest::newRow("PNG, RGB") << QByteArray("png") << false;
+        QTest::newRow("PNG, RGBA") << QByteArray("png") << true;
+        QTest::newRow("JPEG") << QByteArray("jpeg") << false;
     }
     void largePictureKeepsEveryPixel()
     {
+        QFETCH(QByteArray, format);
         QFETCH(bool, alpha);
-        const QString path = m_dir.filePath(QStringLiteral("large.png"));
-        QVERIFY(noise(QSize(1501, 1003), alpha).save(path, "png"));
+        const QString path = m_dir.filePath(QStringLiteral("large.") + QString::fromLatin1(format));
+        QVERIFY(noise(QSize(1501, 1003), alpha).save(path, format.constData(), 95));
         const QImage expected(path);
         QVERIFY(!expected.isNull());
         const OpenedPicture ours = openPicture(handleFor(path), DrawPlan());
