@@ -65,11 +65,13 @@ bool isUsableBackup(const FileHandle& backup, BackupKind kind)
 
 bool isStagedPicture(const FileHandle& staged, std::optional<PictureFormat> format, std::optional<QSize> size)
 {
-    if (staged.isEmpty() || staged.fileSize() <= 0)
+    const qint64 fileSize = staged.isEmpty() ? -1 : staged.fileSize();
+    if (fileSize <= 0)
         return false;
+    // The first bytes tell the format: the decode below reads the file itself.
     if (format) {
-        const std::optional<QByteArray> head = staged.readAll(kMaxVolumeFileBytes);
-        if (!head || sniffPictureFormat(head->left(8)) != format)
+        const std::optional<QByteArray> head = staged.readHead(8);
+        if (fileSize > kMaxVolumeFileBytes || !head || sniffPictureFormat(*head) != format)
             return false;
     }
     const OpenedPicture opened = decodedTiny(staged);

@@ -501,6 +501,27 @@ std::optional<QByteArray> FileHandle::readAll(qint64 maxBytes) const
     return content;
 }
 
+std::optional<QByteArray> FileHandle::readHead(qint64 bytes) const
+{
+    const Descriptor input(openForReading());
+    if (input.fd < 0)
+        return std::nullopt;
+    QByteArray head(bytes, Qt::Uninitialized);
+    qint64 done = 0;
+    while (done < bytes) {
+        const ssize_t got = ::read(input.fd, head.data() + done, size_t(bytes - done));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return std::nullopt;
+        if (got == 0)
+            break;
+        done += got;
+    }
+    head.truncate(done);
+    return head;
+}
+
 const fs::path& FileHandle::nativePath() const
 {
     return require();

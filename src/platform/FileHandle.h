@@ -65,6 +65,8 @@ public:
     bool remove() const;
     // The whole content of a file; empty when it cannot be read or holds more than maxBytes.
     std::optional<QByteArray> readAll(qint64 maxBytes) const;
+    // The first bytes of a file, fewer where it is shorter; empty when it cannot be read.
+    std::optional<QByteArray> readHead(qint64 bytes) const;
     // A descriptor for reading a regular file, or -1. A FIFO or device on a foreign volume is
     // refused instead of blocking the program. The caller closes the descriptor.
     int openForReading() const;

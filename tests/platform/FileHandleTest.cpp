@@ -159,6 +159,7 @@ private slots:
         const FileHandle fifo(m_root / "DefaultDesktop.jpg");
         QCOMPARE(fifo.openForReading(), -1);
         QVERIFY(!fifo.readAll(1024));
+        QVERIFY(!fifo.readHead(8));
         QVERIFY(!openPicture(fifo));
         QVERIFY(!fifo.copyInto(FileHandle(m_root / "dst")));
         QVERIFY(fs::is_empty(m_root / "dst"));
@@ -363,6 +364,19 @@ private slots:
         writeFile(m_root / "big", std::string(101, 'b'));
         QCOMPARE(FileHandle(m_root / "small").readAll(100).value_or("<refused>"), QByteArray(100, 's'));
         QVERIFY(!FileHandle(m_root / "big").readAll(100));
+    }
+
+    void readHeadGivesTheFirstBytesOnly()
+    {
+        writeFile(m_root / "long", "0123456789");
+        writeFile(m_root / "short", "012");
+        writeFile(m_root / "empty", "");
+        QCOMPARE(FileHandle(m_root / "long").readHead(8).value_or("<refused>"), QByteArray("01234567"));
+        QCOMPARE(FileHandle(m_root / "short").readHead(8).value_or("<refused>"), QByteArray("012"));
+        QCOMPARE(FileHandle(m_root / "empty").readHead(8).value_or("<refused>"), QByteArray());
+        QVERIFY(!FileHandle(m_root / "missing").readHead(8));
+        fs::create_directories(m_root / "folder");
+        QVERIFY(!FileHandle(m_root / "folder").readHead(8));
     }
 
     void renameAndRemove()
